@@ -1,0 +1,30 @@
+# Shared build settings and the helper that turns a source folder into a library.
+
+set(SKARVO_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral)
+# Reproducible floating point: the same inputs give the same frames everywhere.
+set(SKARVO_FP_FLAGS -ffp-contract=off -fno-fast-math)
+
+if(SKARVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# skarvo_library(<name> [DEPS targets...])
+# Builds every .cpp of the calling folder into skarvo_<name>. A folder without
+# sources yet becomes an interface library, so the layering holds from the start.
+function(skarvo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  set(target skarvo_${name})
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_compile_options(${target} PRIVATE ${SKARVO_WARNINGS} ${SKARVO_FP_FLAGS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,3 @@
+#include "engine/race_state.h"
+
+RaceState g_race;

@@ -1,0 +1,3 @@
+#include "engine/render_options.h"
+
+RenderOptions g_render;

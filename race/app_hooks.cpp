@@ -60,8 +60,7 @@ int find_default(const char* key) {
 }
 
 void nothing() {}
-void nothing_key(int, int) {}
-void nothing_pointer(int, int) {}
+void nothing_key(int) {}
 
 double default_number(const char* key) {
     int i = find_default(key);
@@ -82,7 +81,7 @@ void default_set_number(const char* key, double value) {
 constexpr AppHooks kDefaultHooks = {
     nothing, nothing, nothing, nothing, nothing, nothing,
     default_number, default_text, default_set_number,
-    nothing_key, nothing_pointer, nothing,
+    nothing_key, nothing, nothing,
     nothing, nothing,
 };
 

@@ -19,9 +19,10 @@ struct AppHooks {
     const char* (*setting_text)(const char* key);
     void (*setting_set_number)(const char* key, double value);
 
-    // Menus; the screen state itself is g_menu (race/play_state.h).
-    void (*menu_key)(int code, int down);
-    void (*menu_pointer_hover)(int x, int y);
+    // Menus; the screen state itself is g_menu (race/play_state.h). The menus
+    // get pressed keys only, and the drag code 16 while the pointer is held.
+    void (*menu_key)(int code);
+    void (*menu_pointer_hover)();
     void (*menu_draw)();
 
     // Overlay: the information panel over every view, the HUD of the riding views.

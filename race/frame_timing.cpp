@@ -53,10 +53,3 @@ int race_laps_for_gates(int gates_passed, int first, int per_lap) {
     if (per_lap <= 0) return 1;
     return (gates_passed - first) / per_lap + 1;
 }
-
-int message_lines_expire(double elapsed, double* show_until, int* visible) {
-    if (elapsed <= *show_until || *visible < 1) return 0;
-    (*visible)--;
-    *show_until = elapsed + 5;
-    return 1;
-}

@@ -47,7 +47,3 @@ double engine_sound_gain(bool paused, bool editor_view, bool menu_open, bool vie
 // Laps completed for a count of gates passed (first lap of `first` gates,
 // then `per_lap` gates a lap).
 int race_laps_for_gates(int gates_passed, int first, int per_lap);
-
-// The message lines' expiry: once the show-until time has passed, one visible
-// line leaves and the next one leaves 5 s later. Returns 1 when a line left.
-int message_lines_expire(double elapsed, double* show_until, int* visible);

@@ -2,6 +2,7 @@
 
 #include "bike/engine_sound.h"
 #include "editor/editor_entry.h"
+#include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "platform/vorn_devices.h"
@@ -178,8 +179,7 @@ bool loop_frame(MainLoop* L) {
     warp_restart(L);
     if (L->view != kViewTitle) {
         // The terrain's per-frame page work arrives with the terrain renderer.
-        if (L->message_show_until && L->message_visible)
-            message_lines_expire(L->total_elapsed, L->message_show_until, L->message_visible);
+        util_expire_messages(L->total_elapsed);
     }
     phase("Next Frame\n");
     return true;

@@ -36,11 +36,6 @@ struct MainLoop {
     int32_t pointer_prev_x = 0, pointer_prev_y = 0;
     ScreenshotCounter screenshots;
 
-    // The message lines' show-until time and visible count; NULL until the
-    // message lines exist.
-    double* message_show_until = nullptr;
-    int* message_visible = nullptr;
-
     int64_t ticks_run = 0;
     // Called at the end of every tick (tests watch the loop through it).
     void (*tick_observer)(const MainLoop& loop) = nullptr;

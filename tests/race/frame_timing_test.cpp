@@ -93,19 +93,4 @@ TEST(LapsForGates, FirstLapThenPerLap) {
     EXPECT_EQ(race_laps_for_gates(50, 4, 0), 1);  // no gates a lap: no division by zero
 }
 
-TEST(MessageLines, OneLeavesEveryFiveSeconds) {
-    double until = 2.0;
-    int visible = 2;
-    EXPECT_EQ(message_lines_expire(1.5, &until, &visible), 0);
-    EXPECT_EQ(message_lines_expire(2.0, &until, &visible), 0);
-    EXPECT_EQ(message_lines_expire(2.1, &until, &visible), 1);
-    EXPECT_EQ(visible, 1);
-    EXPECT_DOUBLE_EQ(until, 7.1);
-    EXPECT_EQ(message_lines_expire(5.0, &until, &visible), 0);
-    EXPECT_EQ(message_lines_expire(7.2, &until, &visible), 1);
-    EXPECT_EQ(visible, 0);
-    EXPECT_EQ(message_lines_expire(20.0, &until, &visible), 0);
-    EXPECT_EQ(visible, 0);
-}
-
 }  // namespace

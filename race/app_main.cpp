@@ -39,7 +39,6 @@ namespace {
 MainLoop* g_loop = nullptr;
 bool g_ode_open = false;
 
-constexpr int kWindowWaits = 162;            // about 10 s of 1/16 s waits
 constexpr int kAudioFramesPerTick = 690;     // 88320 Hz / 128
 
 // The message lines count their time on the main loop's elapsed time.
@@ -117,17 +116,6 @@ void open_sound(MainLoop* L) {
     } else if (!g_cmdline.nosound) {
         // So does the playback driver.
     }
-}
-
-// Waits for the window's first frame and does the GL set-up inside it.
-bool first_frame(VornWindow* w) {
-    VornFrame* f = nullptr;
-    for (int attempt = 0; !(f = vorn_gl_begin_frame(w)); attempt++) {
-        if (attempt + 1 >= kWindowWaits) return false;
-        vorn_sleep(0, 62500);
-    }
-    startup_gl_first_frame(w);
-    return vorn_gl_end_frame(w) != 0;
 }
 
 void bind_inputs(MainLoop* L) {
@@ -243,7 +231,7 @@ int app_main(int argc, char** argv) {
     }
     vorn_fatal_cleanup_add(close_window_for_fatal);
     open_sound(L);
-    if (!first_frame(L->window)) return shutdown(L);
+    if (!startup_first_frame(L->window)) return shutdown(L);
 
     bind_inputs(L);
     create_world();

@@ -4,6 +4,8 @@
 #include "engine/gl_setup.h"
 #include "engine/render_options.h"
 #include "platform/vorn_log.h"
+#include "platform/vorn_time.h"
+#include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
 #include "race/app_hooks.h"
 #include "race/render_derive.h"
@@ -43,4 +45,14 @@ void startup_gl_first_frame(VornWindow* w) {
     }
     // The images "!@tach.png", "!@shifter.png", "!@pitboard.png" and "!@title.png"
     // load here once the texture manager exists.
+}
+
+bool startup_first_frame(VornWindow* w) {
+    constexpr int kWindowWaits = 162;  // about 10 s
+    for (int attempt = 1; !vorn_gl_begin_frame(w); attempt++) {
+        if (attempt >= kWindowWaits) return false;
+        vorn_sleep(0, 62500);
+    }
+    startup_gl_first_frame(w);
+    return vorn_gl_end_frame(w) != 0;
 }

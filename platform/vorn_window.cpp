@@ -4,7 +4,6 @@
 #include "platform/vorn_error.h"
 #include "platform/vorn_keys.h"
 #include "platform/vorn_log.h"
-#include "platform/vorn_message_box.h"
 #include "platform/vorn_modes.h"
 #include "platform/vorn_options.h"
 #include "platform/vorn_signals.h"
@@ -120,6 +119,14 @@ void handle_window_event(VornWindow* w, const SDL_Event& ev) {
 
 }  // namespace
 
+int vorn_sdl_video_init() {
+    // Quit signals are ours (vorn_signals), and closing the window is a request
+    // the program answers, not a quit of its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
 void vorn_window_open_common(VornWindow* w) {
     w->options = g_option_bits;
     vorn_evq_init(&w->queue);
@@ -162,10 +169,8 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
         return w;
     }
 
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     vorn_modes_list();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (vorn_sdl_video_init() != 0) {
         vorn_log("SDL video: %s\n", SDL_GetError());
         vorn_set_error("Can't start the video system\n");
         return nullptr;
@@ -215,7 +220,6 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
     store_client_size(w);
     w->stamp_offset_ms = vorn_time_ms() - int64_t(SDL_GetTicks64());
     vorn_window_open_common(w);
-    vorn_message_box_install();
     SDL_RaiseWindow(w->native);
     return w;
 }

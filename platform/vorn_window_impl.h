@@ -61,6 +61,9 @@ VornWindow* vorn_headless_open(const char* title, int32_t w, int32_t h, uint32_t
 void vorn_headless_pump(VornWindow* w);
 const VornMode* vorn_headless_modes();
 
+// Starts (or counts one more use of) SDL's video system; 0 on success.
+int vorn_sdl_video_init();
+
 // Common open and close steps shared by both flavours (vorn_window.cpp).
 void vorn_window_open_common(VornWindow* w);
 void vorn_window_close_common(VornWindow* w);

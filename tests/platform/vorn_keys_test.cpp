@@ -62,6 +62,8 @@ TEST_F(KeyNames, TableNamesWorkWithoutSystemNames) {
     EXPECT_EQ(code("left_ctrl"), 0x101du);
     EXPECT_EQ(code(" "), 0x1039u);
     EXPECT_EQ(code("Keypad ."), 0x1053u);
+    EXPECT_EQ(code("M"), 0x1032u);  // the keys where the PC puts them
+    EXPECT_EQ(code("N"), 0x1031u);
     EXPECT_EQ(code(""), 0u);  // empty system names never match the empty name
     EXPECT_STREQ(vorn_key_name(nullptr, 0x101d), "Left Ctrl");
     EXPECT_STREQ(vorn_key_name(nullptr, 0x1039), "Space");  // the first row of two

@@ -92,13 +92,18 @@ void enter_windowed(VornWindow* w, int32_t width, int32_t height) {
     SDL_ShowWindow(w->native);
 }
 
-// SDL's 32-bit event time on the toolkit clock, never later than now.
+// SDL's 32-bit event time on the toolkit clock: never later than now, and never
+// earlier than the event before it, so the jitter of reading two clocks cannot
+// reorder SDL's events in the queue.
 int64_t stamp_ms(VornWindow* w, uint32_t sdl_ms) {
     uint64_t ticks = SDL_GetTicks64();
     uint64_t full = ticks - uint32_t(uint32_t(ticks) - sdl_ms);
     int64_t ms = int64_t(full) + w->stamp_offset_ms;
     int64_t now = vorn_time_ms();
-    return ms > now ? now : ms;
+    if (ms > now) ms = now;
+    if (ms < w->last_stamp_ms) ms = w->last_stamp_ms;
+    w->last_stamp_ms = ms;
+    return ms;
 }
 
 void store_client_size(VornWindow* w) {
@@ -334,7 +339,7 @@ void vorn_window_pump_native(VornWindow* w) {
         SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         w->input = next;
         bool is_close = ev.type == SDL_QUIT || ev.type == SDL_WINDOWEVENT;
-        int64_t ms = is_close ? vorn_time_ms() : stamp_ms(w, ev.common.timestamp);
+        int64_t ms = is_close ? (w->last_stamp_ms = vorn_time_ms()) : stamp_ms(w, ev.common.timestamp);
         vorn_message_time_set(ms);
         for (int i = 0; i < n; i++)
             vorn_evq_push(&w->queue, out[i].code, out[i].down, int32_t(ms / 1000), int32_t(ms % 1000) * 1000);

@@ -49,6 +49,7 @@ struct VornWindow {
 
     VornSdlInput input{};  // key state and pointer of the translation
     int64_t stamp_offset_ms = 0;  // toolkit clock minus SDL ticks
+    int64_t last_stamp_ms = 0;    // of the last SDL event queued
 
     bool headless = false;
     int hidden = 0;

@@ -35,6 +35,7 @@ void cursor_destroy(VornDevice* d) { delete d; }
 }  // namespace
 
 uint32_t vorn_device_id(VornWindow* w, const char* name) {
+    if (!name) return 0;
     int32_t even = 0, odd = 0;
     for (size_t i = 0; name[i]; i++) {
         int32_t b = static_cast<signed char>(name[i]);
@@ -54,6 +55,7 @@ uint32_t vorn_device_id(VornWindow* w, const char* name) {
 }
 
 int vorn_device_add(VornWindow* w, VornDevice* device) {
+    if (!w || !device) return 0;
     device->window = w;
     device->next = w->devices;
     w->devices = device;
@@ -68,6 +70,7 @@ void vorn_devices_poll(VornDevice* first) {
 }
 
 void vorn_devices_close(VornWindow* w) {
+    if (!w) return;
     VornDevice* d = w->devices;
     w->devices = nullptr;
     while (d) {
@@ -124,6 +127,7 @@ void vorn_axis_close(VornAxis* axis) {
 const char* const* vorn_axis_names(VornWindow* w) { return w ? w->axis_names.data() : nullptr; }
 
 int vorn_axis_names_add(VornWindow* w, const char* name) {
+    if (!w || !name) return 0;
     const char* stored = vorn_intern(name);
     if (!stored) return 0;
     for (const char* n : w->axis_names)
@@ -139,6 +143,7 @@ int vorn_axis_names_add(VornWindow* w, const char* name) {
 }
 
 int vorn_cursor_device_add(VornWindow* w) {
+    if (!w) return 0;
     VornDevice* d = new (std::nothrow) VornDevice{};
     if (!d) return 0;
     d->name = "cursor";

@@ -177,6 +177,7 @@ int vorn_key_code(VornWindow* w, uint32_t* code, const char* name) {
 }
 
 const char* vorn_button_name(const VornDevice* device, uint32_t code) {
+    if (!device) return nullptr;
     char text[1100];
     std::snprintf(text, sizeof text, "%.1000s button %d", device->name ? device->name : "", int(code & 0xff));
     return vorn_intern(text);

@@ -19,20 +19,17 @@ bool listed(const std::vector<VornMode>& list, const VornModeInfo& m) {
     return false;
 }
 
-VornModeInfo sdl_mode_info(const SDL_DisplayMode& m) {
-    return {m.w, m.h, int32_t(SDL_BITSPERPIXEL(m.format)), m.refresh_rate};
-}
-
 // SDL reports 24-bit colour with padding as 24 bits per pixel; the toolkit has
 // always called such modes 32-bit.
-int32_t sdl_depth(const SDL_DisplayMode& m) {
+VornModeInfo sdl_mode_info(const SDL_DisplayMode& m) {
     int32_t bpp = int32_t(SDL_BITSPERPIXEL(m.format));
-    return (bpp == 24 && SDL_BYTESPERPIXEL(m.format) == 4) ? 32 : bpp;
+    if (bpp == 24 && SDL_BYTESPERPIXEL(m.format) == 4) bpp = 32;
+    return {m.w, m.h, bpp, m.refresh_rate};
 }
 
 struct VideoUse {
     bool ok;
-    VideoUse() : ok(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoUse() : ok(vorn_sdl_video_init() == 0) {}
     ~VideoUse() {
         if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -51,15 +48,12 @@ void build_sdl_modes() {
             SDL_DisplayMode m;
             if (SDL_GetDesktopDisplayMode(0, &m) == 0) {
                 desktop = sdl_mode_info(m);
-                desktop.bpp = sdl_depth(m);
                 have_desktop = true;
             }
             int n = SDL_GetNumDisplayModes(0);
             for (int i = 0; i < n; i++) {
                 if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
-                VornModeInfo info = sdl_mode_info(m);
-                info.bpp = sdl_depth(m);
-                found.push_back(info);
+                found.push_back(sdl_mode_info(m));
             }
         } else {
             vorn_log("Can't read display modes: %s\n", SDL_GetError());

@@ -4,7 +4,6 @@
 #include "platform/vorn_error.h"
 #include "platform/vorn_keys.h"
 #include "platform/vorn_log.h"
-#include "platform/vorn_message_box.h"
 #include "platform/vorn_modes.h"
 #include "platform/vorn_options.h"
 #include "platform/vorn_signals.h"
@@ -93,13 +92,18 @@ void enter_windowed(VornWindow* w, int32_t width, int32_t height) {
     SDL_ShowWindow(w->native);
 }
 
-// SDL's 32-bit event time on the toolkit clock, never later than now.
+// SDL's 32-bit event time on the toolkit clock: never later than now, and never
+// earlier than the event before it, so the jitter of reading two clocks cannot
+// reorder SDL's events in the queue.
 int64_t stamp_ms(VornWindow* w, uint32_t sdl_ms) {
     uint64_t ticks = SDL_GetTicks64();
     uint64_t full = ticks - uint32_t(uint32_t(ticks) - sdl_ms);
     int64_t ms = int64_t(full) + w->stamp_offset_ms;
     int64_t now = vorn_time_ms();
-    return ms > now ? now : ms;
+    if (ms > now) ms = now;
+    if (ms < w->last_stamp_ms) ms = w->last_stamp_ms;
+    w->last_stamp_ms = ms;
+    return ms;
 }
 
 void store_client_size(VornWindow* w) {
@@ -119,6 +123,14 @@ void handle_window_event(VornWindow* w, const SDL_Event& ev) {
 }
 
 }  // namespace
+
+int vorn_sdl_video_init() {
+    // Quit signals are ours (vorn_signals), and closing the window is a request
+    // the program answers, not a quit of its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
 
 void vorn_window_open_common(VornWindow* w) {
     w->options = g_option_bits;
@@ -162,10 +174,8 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
         return w;
     }
 
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     vorn_modes_list();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (vorn_sdl_video_init() != 0) {
         vorn_log("SDL video: %s\n", SDL_GetError());
         vorn_set_error("Can't start the video system\n");
         return nullptr;
@@ -215,7 +225,6 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
     store_client_size(w);
     w->stamp_offset_ms = vorn_time_ms() - int64_t(SDL_GetTicks64());
     vorn_window_open_common(w);
-    vorn_message_box_install();
     SDL_RaiseWindow(w->native);
     return w;
 }
@@ -330,7 +339,7 @@ void vorn_window_pump_native(VornWindow* w) {
         SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         w->input = next;
         bool is_close = ev.type == SDL_QUIT || ev.type == SDL_WINDOWEVENT;
-        int64_t ms = is_close ? vorn_time_ms() : stamp_ms(w, ev.common.timestamp);
+        int64_t ms = is_close ? (w->last_stamp_ms = vorn_time_ms()) : stamp_ms(w, ev.common.timestamp);
         vorn_message_time_set(ms);
         for (int i = 0; i < n; i++)
             vorn_evq_push(&w->queue, out[i].code, out[i].down, int32_t(ms / 1000), int32_t(ms % 1000) * 1000);

@@ -49,6 +49,7 @@ struct VornWindow {
 
     VornSdlInput input{};  // key state and pointer of the translation
     int64_t stamp_offset_ms = 0;  // toolkit clock minus SDL ticks
+    int64_t last_stamp_ms = 0;    // of the last SDL event queued
 
     bool headless = false;
     int hidden = 0;
@@ -60,6 +61,9 @@ struct VornWindow {
 VornWindow* vorn_headless_open(const char* title, int32_t w, int32_t h, uint32_t flags);
 void vorn_headless_pump(VornWindow* w);
 const VornMode* vorn_headless_modes();
+
+// Starts (or counts one more use of) SDL's video system; 0 on success.
+int vorn_sdl_video_init();
 
 // Common open and close steps shared by both flavours (vorn_window.cpp).
 void vorn_window_open_common(VornWindow* w);

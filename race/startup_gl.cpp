@@ -3,6 +3,7 @@
 #include "engine/font.h"
 #include "engine/gl_setup.h"
 #include "engine/render_options.h"
+#include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
@@ -49,7 +50,8 @@ void startup_gl_first_frame(VornWindow* w) {
 
 bool startup_first_frame(VornWindow* w) {
     constexpr int kWindowWaits = 162;  // about 10 s
-    for (int attempt = 1; !vorn_gl_begin_frame(w); attempt++) {
+    // Pumping lets the system show the window while we wait.
+    for (int attempt = 1; vorn_pump_messages(w), !vorn_gl_begin_frame(w); attempt++) {
         if (attempt >= kWindowWaits) return false;
         vorn_sleep(0, 62500);
     }

@@ -1,4 +1,5 @@
 #include "engine/path.h"
+#include "engine/race_state.h"
 #include "engine/sys_files.h"
 #include "engine/vfs_index.h"
 #include "platform/vorn_log.h"
@@ -102,6 +103,30 @@ TEST_F(Program, RunsUntilCloseThenShutsDownInOrder) {
     // The shutdown's pause of one second, on the virtual clock.
     ASSERT_FALSE(sys.sleeps.empty());
     EXPECT_EQ(sys.sleeps.back(), 999);
+}
+
+TEST_F(Program, RunsWithTheRealWindowUnderTheVirtualDisplay) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        if (std::getenv("CI")) FAIL() << "no display for the window tests";
+        GTEST_SKIP() << "no display";
+    }
+    vorn_window_headless(0);
+    static const char* (*defaults)(const char*) = g_app_hooks.setting_text;
+    AppHooks h{};
+    h.setting_text = [](const char* key) {
+        return std::string(key) == "video_mode" ? "Windowed" : defaults(key);
+    };
+    app_hooks_install(h);
+    add_track("tracks/t1", "");
+    quit_at_first_tick();
+    EXPECT_EQ(run({"--width", "320", "--height", "240", "--glfinish"}), 0);
+    std::string text = log();
+    EXPECT_NE(text.find("GL_VERSION: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("GL_VERSION: NULL"), std::string::npos) << text;
+    EXPECT_EQ(g_race.frame_width, 320);
+    for (size_t p : positions(text, {"Init time\n", "Show\n", "Close\n", "Deleting OpenGL context\n", "Done\n"}))
+        EXPECT_NE(p, std::string::npos) << text;
 }
 
 TEST_F(Program, ConnectDropsTheTrackAndOpensNoMenu) {

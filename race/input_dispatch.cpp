@@ -16,11 +16,6 @@
 
 namespace {
 
-void phase(const char* label) {
-    vorn_log("%s", label);
-    vorn_log("\f");
-}
-
 bool bound_to(int binding, uint32_t code) {
     uint32_t k = g_bindings[binding].key_code;
     return k != 0 && k == code;
@@ -83,7 +78,7 @@ void global_keys(MainLoop* L, uint32_t code, int down) {
 }  // namespace
 
 void loop_dispatch_event(MainLoop* L, uint32_t code, int down) {
-    phase("Key\n");
+    loop_phase("Key\n");
     // The window's close box, and SIGINT or SIGTERM, quit as the exit screen does.
     if (code == VORN_EV_CLOSE) {
         if (down) g_quit = 1;
@@ -103,11 +98,11 @@ void loop_dispatch_event(MainLoop* L, uint32_t code, int down) {
     }
     if (down && g_menu_keys.esc != 0 && code == g_menu_keys.esc) menu_set_screen(g_menu.screen == -1 ? kMenuMain : -1);
     if (g_menu.screen != -1) {
-        phase("Menu Key\n");
+        loop_phase("Menu Key\n");
         if (down) g_app_hooks.menu_key(int(code));
         if (!g_race.track_folder) L->view = kViewTitle;
         return;
     }
-    phase("Key Action\n");
+    loop_phase("Key Action\n");
     global_keys(L, code, down);
 }

@@ -24,12 +24,6 @@
 
 namespace {
 
-// Each phase leaves its label in the log, flushed, so a hang shows where.
-void phase(const char* label) {
-    vorn_log("%s", label);
-    vorn_log("\f");
-}
-
 void sleep_seconds(double s) {
     if (s <= 0) return;
     int64_t us = int64_t(std::ceil(s * 1e6));
@@ -86,7 +80,7 @@ void frame_step(MainLoop* L) {
 void pointer_step(MainLoop* L) {
     g_race.pointer_x = L->cursor_x ? vorn_axis_read(L->cursor_x) : 0;
     g_race.pointer_y = L->cursor_y ? vorn_axis_read(L->cursor_y) : 0;
-    phase("Menu Pointer\n");
+    loop_phase("Menu Pointer\n");
     if (g_menu.screen != -1) {
         bool moved = g_race.pointer_x != L->pointer_prev_x || g_race.pointer_y != L->pointer_prev_y;
         if (!L->left_held)
@@ -109,18 +103,18 @@ void warp_restart(MainLoop* L) {
 }
 
 void draw_frame(MainLoop* L, VornFrame* f) {
-    phase("Created\n");
+    loop_phase("Created\n");
     g_race.frame_width = f->width;
     g_race.frame_height = f->height;
     if (L->windowed) {
         g_render.window_width = f->width;
         g_render.window_height = f->height;
     }
-    phase("Init Viewport\n");
+    loop_phase("Init Viewport\n");
     // The viewport and projection set-up arrives with the track world.
-    phase("Draw\n");
+    loop_phase("Draw\n");
     view_draw(L->view, L->opt.hud_shown != 0);
-    phase("Draw Info\n");
+    loop_phase("Draw Info\n");
     if (L->opt.hud_shown) g_app_hooks.hud_draw_info();
     if (g_cmdline.record_video && !L->paused && L->view != kViewTitle)
         frame_write_ppm(L->window, f->width, f->height, stdout);
@@ -129,13 +123,18 @@ void draw_frame(MainLoop* L, VornFrame* f) {
         if (loop_viewing_local_human() && g_net.socket >= 0 && g_net.grid >= kRiderSlots)
             frame_draw_caption("Warmup mode - collisions disabled", 28);
     }
-    phase("Draw Menu\n");
+    loop_phase("Draw Menu\n");
     g_app_hooks.menu_draw();
-    phase("Finish\n");
+    loop_phase("Finish\n");
     if (L->opt.glfinish) frame_gl_finish(L->window);
 }
 
 }  // namespace
+
+void loop_phase(const char* label) {
+    vorn_log("%s", label);
+    vorn_log("\f");
+}
 
 double loop_clock() {
     int32_t s = 0, us = 0;
@@ -157,31 +156,31 @@ void loop_controls_init(MainLoop* L) {
 bool loop_frame(MainLoop* L) {
     if (g_quit) return false;
     choose_view(L);
-    phase("Create frame\n");
+    loop_phase("Create frame\n");
     VornFrame* f = vorn_gl_begin_frame(L->window);
     if (f) {
         draw_frame(L, f);
-        phase("Show\n");
+        loop_phase("Show\n");
         if (!vorn_gl_end_frame(L->window)) return false;
-        phase("Done\n");
+        loop_phase("Done\n");
     }
-    phase("Sound \n");
+    loop_phase("Sound \n");
     engine_sound_step(L);
-    phase("Done\n");
-    phase("Time\n");
+    loop_phase("Done\n");
+    loop_phase("Time\n");
     frame_step(L);
-    phase("Done\n");
-    phase("Pointer\n");
+    loop_phase("Done\n");
+    loop_phase("Pointer\n");
     pointer_step(L);
     g_menu.changed = 0;
-    phase("Simulate\n");
+    loop_phase("Simulate\n");
     while (L->simulated_time < L->due_time) loop_tick(L);
     warp_restart(L);
     if (L->view != kViewTitle) {
         // The terrain's per-frame page work arrives with the terrain renderer.
         util_expire_messages(L->total_elapsed);
     }
-    phase("Next Frame\n");
+    loop_phase("Next Frame\n");
     return true;
 }
 
@@ -196,7 +195,7 @@ void loop_tick(MainLoop* L) {
     for (float& v : L->input) v = 0;
     L->tick_menu_screen = g_menu.screen;
 
-    phase("Keys\n");
+    loop_phase("Keys\n");
     bool last = !(deadline < L->last_frame_time);
     int32_t ds = 0, dus = 0;
     split_time(deadline, &ds, &dus);
@@ -208,10 +207,10 @@ void loop_tick(MainLoop* L) {
         if (!got) break;
         loop_dispatch_event(L, code, down);
     }
-    phase("Keys Done\n");
+    loop_phase("Keys Done\n");
 
     bind_capture_axes(g_render.debug_level);
-    phase("Read Axes\n");
+    loop_phase("Read Axes\n");
     for (ControlTableEntry& e : L->controls)
         if (e.binding->axis) e.value = binding_axis_value(*e.binding, vorn_axis_read(e.binding->axis));
     for (const ControlTableEntry& e : L->controls) L->input[e.slot] += e.scale * e.value;
@@ -222,7 +221,7 @@ void loop_tick(MainLoop* L) {
     bool stop = menu_open && human && offline_server;
 
     if (!stop) {
-        phase("Update\n");
+        loop_phase("Update\n");
         if (L->view == kViewEditor) {
             edit_update();
             stop = offline_server;
@@ -237,18 +236,18 @@ void loop_tick(MainLoop* L) {
         }
     }
     if (!stop) {
-        phase("Net\n");
+        loop_phase("Net\n");
         if (!g_net.server_name.empty()) L->paused = 0;
         net_tick();
         if (!track_loaded()) L->view = kViewTitle;
 
-        phase("Tic\n");
+        loop_phase("Tic\n");
         if (!L->paused && L->view != kViewTitle && (g_net.socket < 0 || g_net.estimated_server_tick >= 1)) {
             race_tick();
             // Reading the mixed block for "--record-audio" waits for the read-back driver.
         }
     }
-    phase("Next Tic\n");
+    loop_phase("Next Tic\n");
     L->ticks_run++;
     if (L->tick_observer) L->tick_observer(*L);
 }

@@ -52,10 +52,13 @@ bool loop_frame(MainLoop* L);
 // Frames until the loop ends.
 void loop_run(MainLoop* L);
 
-// One tick; `frame_time` is the frame's measured time.
+// One tick: its events up to its due time, the controls, the online step and the race tick.
 void loop_tick(MainLoop* L);
 // One input event of a tick, in the dispatch order of the loop.
 void loop_dispatch_event(MainLoop* L, uint32_t code, int down);
+
+// A phase label in the log, flushed at once, so a hang shows where it happened.
+void loop_phase(const char* label);
 
 // 1 when the viewed slot is driven by the local human.
 int loop_viewing_local_human();

@@ -7,12 +7,14 @@
 #include "race/main_loop.h"
 #include "race/net_client.h"
 #include "race/play_state.h"
+#include "race/standings.h"
 
 #include "support/fake_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -236,6 +238,40 @@ TEST_F(Loop, KeyCaptureTakesTheNextNamedKeyAndEscCancels) {
     EXPECT_EQ(g_bind_capture.binding, nullptr);
     EXPECT_EQ(b.key_code, q);
     EXPECT_EQ(g_menu.screen, -1);
+}
+
+TEST_F(Loop, PreviousAndNextBikeFollowTheStandings) {
+    ride();
+    uint32_t prev = code_of("["), next = code_of("]");
+    auto press = [&](uint32_t c) {
+        push_at(sys.now_ms + 1, c, 1);
+        ASSERT_TRUE(frame_after(5));
+    };
+    press(next);  // empty standings: nothing changes
+    EXPECT_EQ(g_viewed_slot, 0);
+
+    int slots[] = {3, 7, 5, 9};
+    for (int i = 0; i < 4; i++) g_standings[i] = {slots[i], 10 - i, 100 * i};
+    g_standings_count = 4;
+    for (int s : slots) g_race.control_kind[s] = 2;
+    g_viewed_slot = 5;
+    press(prev);
+    EXPECT_EQ(g_viewed_slot, 7);
+    press(next);
+    press(next);
+    press(next);  // stays on the last
+    EXPECT_EQ(g_viewed_slot, 9);
+
+    g_viewed_slot = 0;  // the player's own view, absent from the standings
+    press(prev);
+    EXPECT_EQ(g_viewed_slot, 0);
+    static double (*defaults)(const char*) = g_app_hooks.setting_number;
+    AppHooks h{};
+    h.setting_number = [](const char* key) { return std::string(key) == "spy" ? 1.0 : defaults(key); };
+    app_hooks_install(h);
+    press(prev);  // with spy on: from "absent" (the count) to the last row
+    EXPECT_EQ(g_viewed_slot, 9);
+    g_standings_count = 0;
 }
 
 TEST_F(Loop, CloseEventEndsTheLoopAndFailedSwapToo) {

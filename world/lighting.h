@@ -32,8 +32,11 @@ struct Flare {
 extern Lighting g_lighting;
 extern DynArray g_flares;  // of Flare
 
+struct ScanSource;
 // Resets the lighting to its defaults and reads the file at path (missing: defaults).
 void track_lighting_load(const char* path);
+// The same over a byte source; nullptr for a missing file.
+void track_lighting_read(const ScanSource* src);
 // Frees the flare list.
 void track_lighting_free();
 // The built-in defaults, sun vector normalised.

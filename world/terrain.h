@@ -7,17 +7,16 @@
 // cells (2^k x 2^k tiles), far pages of 128 x 128 samples (2^(k-6) per side),
 // low-detail blocks of 384 x 384 samples (V = (2^(k+1)/128 + 2)/3 per side).
 #include "platform/vorn_array.h"
+#include "world/tileinfo.h"
 
 #include <cstdint>
 
 struct VfsFile;
-struct TileType;
 
 constexpr int kTerrainMinExponent = 6;
 // At k = 12 (8193 samples per side) the terrain arrays
 // already take about a gigabyte; a larger header is refused as bad input.
 constexpr int kTerrainMaxExponent = 12;
-constexpr int kMaxTileTypes = 256;
 constexpr int kNearLevels = 6;
 constexpr int kNearWindow = 4;
 constexpr int kDecalGridCells = 8;
@@ -84,18 +83,14 @@ struct TerrainRecord {
     float detail_factor;
     float max_height, min_height;
 
-    TileType* tile_types;           // kMaxTileTypes records: friction, roll resistance, roost, erosion
     float lowdetail_texel_scale;
     int32_t k;                      // size exponent
     int32_t n;                      // samples per side
     int32_t near_cell_x, near_cell_z;
 
-    uint32_t tile_textures[kMaxTileTypes];
-    uint8_t* tile_images[kMaxTileTypes];
-    int32_t tile_image_widths[kMaxTileTypes];
-    int32_t tile_image_heights[kMaxTileTypes];
-    uint32_t tile_descriptors[kMaxTileTypes];  // bits 0-3 corners, 8-15 material B, 16-23 material A
-    int32_t tile_count;
+    // Tile types: textures or CPU images, descriptors, friction, roll resistance,
+    // roost and erosion per type, and their count.
+    TileTable tiles;
 
     int32_t rim_vertices;           // statistic of the frame's terrain draw
     int32_t page_work;              // statistic of the frame's page building

@@ -86,9 +86,6 @@ void terrain_free(TerrainRecord* t) {
     std::free(t->far_pages);  // the normal and specular pages share its block
     std::free(t->lowdetail_textures);
     std::free(t->lowdetail_dirty);
-    std::free(t->tile_types);
-    for (int i = 0; i < kMaxTileTypes; i++)
-        if (t->tile_images[i] && g_track_assets.image_free) g_track_assets.image_free(t->tile_images[i]);
     if (t->decals.data) {
         for (int32_t i = 0; i < t->decals.count; i++) {
             Decal* d = static_cast<Decal*>(vorn_array_at(&t->decals, i));

@@ -5,6 +5,9 @@
 #include "engine/race_state.h"
 
 #include <cstdint>
+#include <string>
+
+struct ScanSource;
 
 struct Gate {
     float x, y, z;            // centre, feet
@@ -16,6 +19,10 @@ struct Gate {
 // Reads the file (an "@" path of the track folder) into the race state; a track
 // without usable gate data has no checkpoints. Starting gates add their statues.
 void track_timing_gates_load(const char* path);
+// The same over a byte source; nullptr for a missing file.
+void track_timing_gates_read(const ScanSource* src);
+// The file text of the race state's gates, as the writer stores it.
+std::string track_timing_gates_text();
 // Writes the race state's gates to "@" + track folder + "/timing_gates". 1 or 0.
 int track_timing_gates_save();
 // Frees the gates, lap entries, line store and plan table and clears the counts.

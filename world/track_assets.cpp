@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("engine/vfs.h")
-#include "engine/vfs.h"
-#define TRACK_ASSETS_HAVE_VFS 1
-#endif
+#include "world/track_file.h"
 
 namespace {
 
@@ -15,15 +12,8 @@ namespace {
 std::vector<std::string> g_names;
 
 bool name_opens(const char* name) {
-#ifdef TRACK_ASSETS_HAVE_VFS
-    VfsFile* f = vfs_fopen(name, "rb");
-    if (!f) return false;
-    vfs_fclose(f);
-    return true;
-#else
-    (void)name;
-    return false;
-#endif
+    TrackFile f(name);
+    return bool(f);
 }
 
 uint32_t headless_texture_load(const char* name) {

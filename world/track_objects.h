@@ -4,6 +4,7 @@
 #include "platform/vorn_array.h"
 
 #include <cstdint>
+#include <string>
 
 struct ModelPart;
 struct CollisionShape;
@@ -88,12 +89,22 @@ void track_statue_update_pose(Statue* s);
 uint32_t track_load_texture_suffixed(const char* name, const char* old_end, const char* new_end);
 
 // Readers of the track files (reading stops at the first entry that does not parse).
+struct ScanSource;
 void track_billboards_load(const char* path);
 void track_statues_load(const char* path);
 void track_flaggers_load(const char* path);
+void track_billboards_read(const ScanSource& src);
+void track_statues_read(const ScanSource& src);
+void track_flaggers_read(const ScanSource& src);
 // Writers of the editable objects into "@" + track folder. 1, or 0 after a message.
 int track_billboards_save();
 int track_statues_save();
+// The text that the writers store.
+std::string track_billboards_text();
+std::string track_statues_text();
+
+// The program-lifetime copy of a name (equal names share one copy); nullptr stays nullptr.
+const char* track_intern(const char* name);
 
 // Statue grid: cells over the middle three quarters of the terrain.
 int statue_grid_cell(float v);

@@ -1,0 +1,32 @@
+#pragma once
+// Track files through the stream layer: a reading stream as a byte source for
+// the formatted reader, and whole-file writes that replace a file only once the
+// new content is complete (written to a temporary name, then renamed).
+#include "engine/scan.h"
+
+#include <string>
+#include <string_view>
+
+struct VfsFile;
+
+struct TrackFile {
+    VfsFile* file = nullptr;
+    ScanSource src{};
+
+    TrackFile() = default;
+    explicit TrackFile(const std::string& path) { open(path); }
+    ~TrackFile();
+    TrackFile(const TrackFile&) = delete;
+    TrackFile& operator=(const TrackFile&) = delete;
+
+    bool open(const std::string& path);  // "rb"; ".gz" is read transparently
+    void close();
+    explicit operator bool() const { return file != nullptr; }
+};
+
+// "@" + folder + "/" + name.
+std::string track_path(std::string_view folder, std::string_view name);
+// Writes bytes to path (an "@" name lands in the home directory) through a
+// temporary file in the same folder that replaces the old file when complete.
+// 1, or 0 with the old file untouched.
+int track_write_file(const std::string& path, std::string_view bytes);

@@ -30,5 +30,6 @@ extern int g_track_texture_method;
 // Draws one frame's content of the loading screen; progress 0..1, below 0 for none.
 void track_loading_screen(const char* text, float progress);
 void track_loading_quad(uint32_t texture, float x0, float y0, float x1, float y1);
-// TrackHash of a track folder as the loader computes it (for tools and tests).
-void track_hash_compute(const char* folder, uint8_t out[20]);
+// The display name of a discovered track folder (installed by track
+// discovery); without it, or when it answers nullptr, the folder name.
+extern const char* (*g_track_display_name)(const char* folder);

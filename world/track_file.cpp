@@ -1,9 +1,6 @@
 #include "world/track_file.h"
 
-#if __has_include("engine/vfs.h")
 #include "engine/vfs.h"
-#define TRACK_FILE_HAVE_VFS 1
-#endif
 
 TrackFile::~TrackFile() { close(); }
 
@@ -15,12 +12,20 @@ std::string track_path(std::string_view folder, std::string_view name) {
     return p;
 }
 
-#ifdef TRACK_FILE_HAVE_VFS
+namespace {
+
+int src_getc(void* ctx) { return vfs_getc(static_cast<VfsFile*>(ctx)); }
+int src_peekc(void* ctx) { return vfs_peekc(static_cast<VfsFile*>(ctx)); }
+size_t src_read(void* ctx, void* buf, size_t n) { return vfs_read(static_cast<VfsFile*>(ctx), buf, n); }
+
+}  // namespace
+
+ScanSource track_source(VfsFile* f) { return ScanSource{f, src_getc, src_peekc, src_read}; }
 
 bool TrackFile::open(const std::string& path) {
     close();
     file = vfs_fopen(path.c_str(), "rb");
-    if (file) src = scan_source_vfs(file);
+    if (file) src = track_source(file);
     return file != nullptr;
 }
 
@@ -38,8 +43,3 @@ int track_write_file(const std::string& path, std::string_view bytes) {
     }
     return vfs_fclose_replace(f);
 }
-#else
-bool TrackFile::open(const std::string&) { return false; }
-void TrackFile::close() {}
-int track_write_file(const std::string&, std::string_view) { return 0; }
-#endif

@@ -24,6 +24,8 @@ struct TrackFile {
     explicit operator bool() const { return file != nullptr; }
 };
 
+// A stream as a byte source for the formatted reader.
+ScanSource track_source(VfsFile* f);
 // "@" + folder + "/" + name.
 std::string track_path(std::string_view folder, std::string_view name);
 // Writes bytes to path (an "@" name lands in the home directory) through a

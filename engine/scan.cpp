@@ -366,6 +366,20 @@ void scan_skip_comments(const ScanSource& src) {
     }
 }
 
+char* scan_gets(const ScanSource& src, char* buf, int size) {
+    if (size < 1) return nullptr;
+    int n = 0;
+    while (n < size - 1) {
+        int c = src.getc(src.ctx);
+        if (c < 0) break;
+        buf[n++] = char(c);
+        if (c == '\n') break;
+    }
+    buf[n] = 0;
+    if (n == 0 && size > 1) return nullptr;
+    return buf;
+}
+
 namespace {
 
 int memory_getc(void* ctx) {

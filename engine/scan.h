@@ -92,6 +92,10 @@ int scan_text(std::string_view text, ScanFormat<std::type_identity_t<Args>...> f
     return scan_run(scan_source_memory(&m), fmt.text, list, sizeof...(Args));
 }
 
+// fgets over a source: at most size - 1 bytes, up to and including a newline,
+// NUL-terminated; NULL when the input ended before any byte (or size < 1).
+char* scan_gets(const ScanSource& src, char* buf, int size);
+
 // The value read with "%d", or INT_MIN when none could be read.
 int vfs_read_int(VfsFile* f);
 int scan_read_int(const ScanSource& src);

@@ -269,14 +269,10 @@ const CentrePoint& point_at(const Course& c, int leg, float at) {
 // ---------------------------------------------------------------------------
 // Files.
 
-bool write_bytes(const std::string& path, const void* data, size_t n) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, n, f) == n;
-    return std::fclose(f) == 0 && ok;
+void add(DataSet* set, const char* name, const void* data, size_t n) {
+    data_add_loose(set, std::string("rabbithill/") + name, std::string(static_cast<const char*>(data), n));
 }
-
-bool write_text(const std::string& path, const std::string& text) { return write_bytes(path, text.data(), text.size()); }
+void add(DataSet* set, const char* name, const std::string& text) { add(set, name, text.data(), text.size()); }
 
 std::string fmt(const char* format, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0,
                 double f = 0, double g = 0) {
@@ -288,8 +284,8 @@ std::string fmt(const char* format, double a = 0, double b = 0, double c = 0, do
 // The lighting of the track, written to "lighting" and used for its shading.
 struct TrackLight {
     float sun[3] = {0.45f, 0.8f, 0.4f};
-    float sun_colour[3] = {1.0f, 0.96f, 0.88f};
-    float ambient[3] = {0.42f, 0.44f, 0.5f};
+    float sun_colour[3] = {0.85f, 0.82f, 0.75f};
+    float ambient[3] = {0.3f, 0.32f, 0.36f};
     float global_ambient[3] = {0.2f, 0.2f, 0.22f};
     float fog[3] = {0.72f, 0.77f, 0.84f};
     float fog_density = 0.0007f;
@@ -310,19 +306,20 @@ std::string lighting_text(const TrackLight& l) {
 
 }  // namespace
 
-int track_rabbithill_write(const std::string& folder) {
+void track_rabbithill_write(DataSet* set) {
     Course course = trace_course();
     // The lap must close on itself: back at the start, heading +x again.
     if (std::fabs(course.end_x - kStartX) > 0.05f || std::fabs(course.end_z - kStartZ) > 0.05f ||
         std::fabs(std::remainder(course.end_heading, 2 * kPi)) > 1e-4) {
-        std::fprintf(stderr, "rabbithill: the course does not close (%.2f %.2f)\n", course.end_x, course.end_z);
-        return 0;
+        set->errors.push_back("rabbithill: the course does not close");
+        return;
     }
 
     TerrainRecord* t = new TerrainRecord();
     if (!terrain_create(t, kSizeExponent, kCellSize)) {
         delete t;
-        return 0;
+        set->errors.push_back("rabbithill: no terrain");
+        return;
     }
     CourseIndex index(course, t->world_size);
     int n = t->n;
@@ -350,7 +347,8 @@ int track_rabbithill_write(const std::string& folder) {
         bytes.push_back(uint8_t(v >> 8));
         t->heights[s] = lo + float(v) * (hi - lo) / 65535.0f;
     }
-    bool ok = write_bytes(folder + "/terrain.hf", bytes.data(), bytes.size());
+    add(set, "desc", "Rabbit Hill\n");
+    add(set, "terrain.hf", bytes.data(), bytes.size());
 
     // Shading under the track's own light.
     TrackLight light;
@@ -368,7 +366,7 @@ int track_rabbithill_write(const std::string& folder) {
     std::string ppm = fmt("P6\n%g %g\n255\n", n, n);
     std::vector<uint8_t> shading(ppm.begin(), ppm.end());
     shading.insert(shading.end(), t->shading, t->shading + size_t(n) * n * 3);
-    ok = ok && write_bytes(folder + "/shadingx2.ppm", shading.data(), shading.size());
+    add(set, "shadingx2.ppm", shading.data(), shading.size());
 
     // Tile map: dirt on the track bed, grass elsewhere.
     int tiles = 1 << kSizeExponent;
@@ -380,9 +378,8 @@ int track_rabbithill_write(const std::string& folder) {
             int i = index.nearest(course, x, z, kHalfWidth + 3.0f, &d);
             tilemap[size_t(tz) * tiles + tx] = i >= 0 ? kRabbithillDirtTile : kRabbithillGrassTile;
         }
-    ok = ok && write_bytes(folder + "/tilemap", tilemap.data(), tilemap.size());
-
-    ok = ok && write_text(folder + "/lighting", lighting_text(light));
+    add(set, "tilemap", tilemap.data(), tilemap.size());
+    add(set, "lighting", lighting_text(light));
 
     // Timing gates: the starting gates across the start straight, facing along
     // the course, then the checkpoints; both laps pass every checkpoint in order.
@@ -405,9 +402,8 @@ int track_rabbithill_write(const std::string& folder) {
         for (int i = 0; i < int(sizeof(kCheckpoints) / sizeof(kCheckpoints[0])); i++) gates += fmt("%g ", i);
         gates += "\n";
     }
-    ok = ok && write_text(folder + "/timing_gates", gates);
+    add(set, "timing_gates", gates);
 
     terrain_free(t);
     delete t;
-    return ok ? 1 : 0;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Writer of the default track "rabbithill".
-#include <string>
+// The default track "rabbithill": a motocross lap on rolling ground.
+#include "tools/data_set.h"
 
 // Tile types of the track's "tileinfo".
 constexpr unsigned char kRabbithillGrassTile = 0;
 constexpr unsigned char kRabbithillDirtTile = 1;
 
-// Writes the track's terrain, shading, tile map, lighting and timing gates into
-// the folder (which must exist). 1, or 0 when a file cannot be written.
-int track_rabbithill_write(const std::string& folder);
+// The track folder: "desc", "terrain.hf" (inline heights), "shadingx2.ppm",
+// "tilemap", "lighting" and "timing_gates".
+void track_rabbithill_write(DataSet* set);
+// The track's "tileinfo" and the pictures and shapes that its files name:
+// tile textures, sky faces and the starting gate.
+void track_rabbithill_assets_write(DataSet* set);

@@ -171,7 +171,7 @@ void terrain_parse_decals(TerrainRecord* t, const ScanSource& src) {
             }
         }
         if (!d.image && !d.texture) continue;
-        if (!vorn_array_append(&t->decals, &d) && d.image && g_track_assets.image_free) g_track_assets.image_free(d.image);
+        vorn_array_append(&t->decals, &d);
     }
     for (int32_t i = 0; i < t->decals.count; i++) terrain_decal_grid_insert(t, i);
 }

@@ -2,13 +2,12 @@
 #include "world/terrain.h"
 
 #include "engine/render_options.h"
-#include "world/track_assets.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/vorn_error.h"
+#include "engine/util_alloc.h"
 
 TerrainRecord g_terrain;
 
@@ -18,8 +17,8 @@ template <class T>
 T* alloc_zeroed(int64_t count) {
     // Sizes come from a checked exponent, so they are bounded; a failed
     // allocation ends the program as every allocator of the program does.
-    void* p = std::calloc(size_t(count), sizeof(T));
-    if (!p) vorn_fatal("Out of virtual memory");
+    void* p = util_xmalloc(size_t(count) * sizeof(T));
+    std::memset(p, 0, size_t(count) * sizeof(T));
     return static_cast<T*>(p);
 }
 
@@ -86,12 +85,7 @@ void terrain_free(TerrainRecord* t) {
     std::free(t->far_pages);  // the normal and specular pages share its block
     std::free(t->lowdetail_textures);
     std::free(t->lowdetail_dirty);
-    if (t->decals.data) {
-        for (int32_t i = 0; i < t->decals.count; i++) {
-            Decal* d = static_cast<Decal*>(vorn_array_at(&t->decals, i));
-            if (d->image && g_track_assets.image_free) g_track_assets.image_free(d->image);
-        }
-    }
+    // Decal and tile images belong to the image cache.
     vorn_array_free(&t->decals);
     for (auto& row : t->decal_grid)
         for (DynArray& cell : row) vorn_array_free(&cell);

@@ -2,7 +2,7 @@
 #include "world/timing_gates.h"
 
 #include "engine/render_options.h"
-#include "platform/vorn_error.h"
+#include "engine/util_alloc.h"
 #include "world/track_file.h"
 #include "world/track_objects.h"
 #include "world/world_message.h"
@@ -138,11 +138,13 @@ void track_timing_gates_read(const ScanSource* src) {
     if (count == 0 || first.empty() || normal.empty() || first_segments == 0 || normal_segments == 0) return;
 
     int segments = first_segments + normal_segments;
-    r.gates = static_cast<Gate*>(std::malloc(sizeof(Gate) * size_t(count)));
-    r.lap_entries = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (first.size() + normal.size())));
-    r.line_store = static_cast<LineSlot*>(std::calloc(size_t(segments) * kLineSlotsPerSegment, sizeof(LineSlot)));
-    r.plan_table = static_cast<int32_t*>(std::calloc(size_t(segments) * 3, sizeof(int32_t)));
-    if (!r.gates || !r.lap_entries || !r.line_store || !r.plan_table) vorn_fatal("Out of virtual memory");
+    r.gates = static_cast<Gate*>(util_xmalloc(sizeof(Gate) * size_t(count)));
+    r.lap_entries = static_cast<int32_t*>(util_xmalloc(sizeof(int32_t) * (first.size() + normal.size())));
+    size_t slots = size_t(segments) * kLineSlotsPerSegment;
+    r.line_store = static_cast<LineSlot*>(util_xmalloc(sizeof(LineSlot) * slots));
+    std::memset(r.line_store, 0, sizeof(LineSlot) * slots);
+    r.plan_table = static_cast<int32_t*>(util_xmalloc(sizeof(int32_t) * size_t(segments) * 3));
+    std::memset(r.plan_table, 0, sizeof(int32_t) * size_t(segments) * 3);
     std::memcpy(r.gates, gates.data(), sizeof(Gate) * size_t(count));
     std::memcpy(r.lap_entries, first.data(), sizeof(int32_t) * first.size());
     std::memcpy(r.lap_entries + first.size(), normal.data(), sizeof(int32_t) * normal.size());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/shape.h"
 #include "world/track_file.h"
 
 namespace {
@@ -30,22 +31,15 @@ const char* headless_texture_name(uint32_t texture) {
     return g_names[texture - 1].c_str();
 }
 
-// A 1 x 1 white RGBA image stands for the picture.
+// One 1 x 1 white RGBA image stands for every picture that opens.
 int headless_image_load(const char* name, uint8_t** pixels, int32_t* width, int32_t* height) {
+    static uint8_t white[4] = {255, 255, 255, 255};
     if (!headless_texture_load(name)) return 0;
-    uint8_t* p = static_cast<uint8_t*>(std::malloc(4));
-    if (!p) return 0;
-    p[0] = p[1] = p[2] = p[3] = 255;
-    *pixels = p;
+    *pixels = white;
     *width = *height = 1;
     return 1;
 }
-
-void headless_image_free(uint8_t* pixels) { std::free(pixels); }
 ModelPart* headless_model_load(const char*) { return nullptr; }
-CollisionShape* headless_shape_instance(const char*) { return nullptr; }
-void headless_shape_free(CollisionShape*) {}
-float headless_shape_radius(const CollisionShape*) { return 0.0f; }
 int headless_framebuffer_objects() { return 0; }
 size_t headless_texture_bytes() { return 0; }
 
@@ -53,8 +47,8 @@ size_t headless_texture_bytes() { return 0; }
 
 TrackAssets track_assets_headless() {
     return TrackAssets{headless_texture_load, headless_texture_name, headless_image_load,
-                       headless_image_free,   headless_model_load,   headless_shape_instance,
-                       headless_shape_free,   headless_shape_radius, headless_framebuffer_objects,
+                       headless_model_load,   shape_instance_new,
+                       shape_instance_free,   shape_get_radius, headless_framebuffer_objects,
                        headless_texture_bytes};
 }
 

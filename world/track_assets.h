@@ -2,7 +2,7 @@
 // The resources that track files name: textures, CPU images, models and
 // collision shapes. The texture manager and the model cache install their own
 // functions here; until then a headless stand-in hands out texture ids for
-// every name whose file opens, and loads no models.
+// every name whose file opens and loads no models; shapes are the real ones.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,9 +12,9 @@ struct CollisionShape;
 struct TrackAssets {
     uint32_t (*texture_load)(const char* name);   // 0 when it cannot be loaded
     const char* (*texture_name)(uint32_t texture); // the name it was loaded by, or nullptr
-    // CPU image (RGBA with its mip levels) for the software page method; 1 or 0.
+    // CPU image (RGBA with its mip levels) for the software page method, owned
+    // by the image cache; 1 or 0.
     int (*image_load)(const char* name, uint8_t** pixels, int32_t* width, int32_t* height);
-    void (*image_free)(uint8_t* pixels);
     ModelPart* (*model_load)(const char* name);   // nullptr when it cannot be loaded
     CollisionShape* (*shape_instance)(const char* name);  // a new instance, or nullptr
     void (*shape_free)(CollisionShape* shape);

@@ -3,7 +3,7 @@
 #include "engine/render_options.h"
 #include "engine/rmd160.h"
 #include "engine/vfs.h"
-#include "platform/vorn_error.h"
+#include "engine/util_alloc.h"
 #include "world/lighting.h"
 #include "world/projection.h"
 #include "world/terrain.h"
@@ -48,11 +48,7 @@ void digest_shapes(Rmd160Ctx* ctx) {
 }
 
 char* copy_text(const char* s) {
-    size_t n = std::strlen(s) + 1;
-    char* c = static_cast<char*>(std::malloc(n));
-    if (!c) vorn_fatal("Out of virtual memory");
-    std::memcpy(c, s, n);
-    return c;
+    return util_xstrdup(s);
 }
 
 void clear_names() {

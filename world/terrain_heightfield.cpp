@@ -7,6 +7,7 @@
 #include "engine/scan.h"
 #include "world/world_message.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,15 +33,18 @@ void terrain_set_sample16(TerrainRecord* t, int64_t index, uint16_t v) {
     t->heights[index] = t->min_height + float(v) * (t->max_height - t->min_height) / 65535.0f;
 }
 
-int terrain_read_inline_heights(TerrainRecord* t, const ScanSource& src, Rmd160Ctx* digest) {
-    int64_t total = int64_t(t->n) * t->n;
+int terrain_read_inline_samples(const ScanSource& src, int k, std::vector<uint16_t>* samples, Rmd160Ctx* digest) {
+    int64_t n = (int64_t(2) << k) + 1;
+    size_t total = size_t(n * n);
+    // The buffer grows with the bytes that actually arrive, so a header alone
+    // cannot make the loader allocate the size it claims.
+    samples->clear();
     std::vector<uint8_t> chunk(size_t(1) << 16);
-    int64_t done = 0;
-    while (done < total) {
-        size_t want = size_t(std::min<int64_t>(int64_t(chunk.size()) / 2, total - done)) * 2;
+    while (samples->size() < total) {
+        size_t want = std::min(chunk.size() / 2, total - samples->size()) * 2;
         size_t got = src.read(src.ctx, chunk.data(), want);
         if (digest) rmd160_update(digest, chunk.data(), got - (got & 1));
-        for (size_t i = 0; i + 1 < got; i += 2) terrain_set_sample16(t, done++, uint16_t(chunk[i] | (chunk[i + 1] << 8)));
+        for (size_t i = 0; i + 1 < got; i += 2) samples->push_back(uint16_t(chunk[i] | (chunk[i + 1] << 8)));
         if (got < want) return 0;  // the block ends early
     }
     return 1;
@@ -53,13 +57,15 @@ int terrain_parse_heightfield(TerrainRecord* t, const ScanSource& src, Rmd160Ctx
         track_message("Error reading heights");
         return 0;
     }
+    std::vector<uint16_t> samples;
+    if (h.inline_heights && !terrain_read_inline_samples(src, h.k, &samples, digest)) {
+        track_message("Error reading heights");
+        return 0;
+    }
     if (!terrain_create(t, h.k, h.cell_size)) return 0;
     t->min_height = h.min_height;
     t->max_height = h.max_height;
     if (!h.inline_heights) return 2;
-    if (!terrain_read_inline_heights(t, src, digest)) {
-        track_message("Error reading heights");
-        return 0;
-    }
+    for (size_t i = 0; i < samples.size(); i++) terrain_set_sample16(t, int64_t(i), samples[i]);
     return 1;
 }

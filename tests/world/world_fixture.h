@@ -20,7 +20,7 @@
 // Every message shown since the last clear.
 inline std::vector<std::string> shown_messages() {
     std::vector<std::string> out;
-    for (int i = 0; i < g_messages.next; i++) out.emplace_back(g_messages.lines[i]);
+    for (int i = 0; i < kMessageRingLines; i++) out.emplace_back(g_messages.lines[i]);
     return out;
 }
 
@@ -50,7 +50,7 @@ struct WorldFixture : ::testing::Test {
 
     void SetUp() override {
         util_clear_messages();
-        g_messages.next = 0;
+        util_clear_messages();
         ASSERT_EQ(terrain_create(t, 6, 2.0f), 1);
         for (int64_t i = 0; i < int64_t(t->n) * t->n; i++) t->heights[i] = 10.0f;
         g_race.terrain = t;

@@ -43,3 +43,36 @@ int track_write_file(const std::string& path, std::string_view bytes) {
     }
     return vfs_fclose_replace(f);
 }
+
+bool TrackSaveSet::add(const std::string& path, const char* name, std::string_view bytes) {
+    if (!failed.empty()) return false;
+    VfsFile* f = count < 8 ? vfs_fopen_replace(path.c_str()) : nullptr;
+    if (!f || vfs_write(f, bytes.data(), bytes.size()) != bytes.size() || vfs_flush(f) != 0) {
+        if (f) vfs_fclose(f);
+        failed = name;
+        return false;
+    }
+    files[count++] = Staged{name, f};
+    return true;
+}
+
+int TrackSaveSet::commit() {
+    int ok = failed.empty();
+    for (int i = 0; i < count; i++) {
+        if (!ok) {
+            vfs_fclose(files[i].file);
+            continue;
+        }
+        if (!vfs_fclose_replace(files[i].file)) {
+            failed = files[i].name;
+            ok = 0;
+        }
+    }
+    count = 0;
+    return ok;
+}
+
+void TrackSaveSet::discard() {
+    for (int i = 0; i < count; i++) vfs_fclose(files[i].file);
+    count = 0;
+}

@@ -234,15 +234,18 @@ TEST_F(TerrainFiles, AFailedSaveKeepsTheOldTrack) {
     ASSERT_EQ(terrain_load(t, "@i", 1), 1);
     g_race.track_folder = strdup("i");
     ASSERT_EQ(terrain_save(t), 1);
-    std::string before = xdg.read("Skarvo/i/terrain.hf");
-    // A folder where the tile map should go makes that write fail.
-    std::remove((xdg.path() + "Skarvo/i/tilemap").c_str());
-    xdg.write("Skarvo/i/tilemap/blocker", "x");
-    std::string tilemap_dir_marker = xdg.read("Skarvo/i/tilemap/blocker");
+    std::string before_hf = xdg.read("Skarvo/i/terrain.hf");
+    std::string before_png = xdg.read("Skarvo/i/terrain.png");
+    std::string before_shading = xdg.read("Skarvo/i/shadingx2.ppm");
+    terrain_deform(t, 60, 60, 30, 25);  // every file would change
+    // Folders where the tile map's temporary files would go make that write fail.
+    xdg.write("Skarvo/i/tilemap.tmp/blocker", "x");
+    data.write("i/tilemap.tmp/blocker", "x");
     EXPECT_EQ(terrain_save(t), 0);
     EXPECT_TRUE(shown("Can't open 'tilemap'"));
-    EXPECT_EQ(xdg.read("Skarvo/i/terrain.hf"), before);
-    EXPECT_EQ(xdg.read("Skarvo/i/tilemap/blocker"), tilemap_dir_marker);
+    EXPECT_EQ(xdg.read("Skarvo/i/terrain.hf"), before_hf);
+    EXPECT_EQ(xdg.read("Skarvo/i/terrain.png"), before_png);
+    EXPECT_EQ(xdg.read("Skarvo/i/shadingx2.ppm"), before_shading);
 }
 
 TEST_F(TerrainFiles, GzippedFilesLoadTheSame) {

@@ -50,22 +50,17 @@ int terrain_read_inline_samples(const ScanSource& src, int k, std::vector<uint16
     return 1;
 }
 
-int terrain_parse_heightfield(TerrainRecord* t, const ScanSource& src, Rmd160Ctx* digest) {
-    TerrainHeader h{};
-    if (!terrain_read_header(src, &h)) {
+int terrain_parse_heightfield(const ScanSource& src, TerrainHeader* h, std::vector<uint16_t>* samples,
+                              Rmd160Ctx* digest) {
+    if (!terrain_read_header(src, h)) {
         track_message("Bad height field parameters");
         track_message("Error reading heights");
         return 0;
     }
-    std::vector<uint16_t> samples;
-    if (h.inline_heights && !terrain_read_inline_samples(src, h.k, &samples, digest)) {
+    samples->clear();
+    if (h->inline_heights && !terrain_read_inline_samples(src, h->k, samples, digest)) {
         track_message("Error reading heights");
         return 0;
     }
-    if (!terrain_create(t, h.k, h.cell_size)) return 0;
-    t->min_height = h.min_height;
-    t->max_height = h.max_height;
-    if (!h.inline_heights) return 2;
-    for (size_t i = 0; i < samples.size(); i++) terrain_set_sample16(t, int64_t(i), samples[i]);
     return 1;
 }

@@ -22,6 +22,7 @@ void terrain_set_sample16(TerrainRecord* t, int64_t index, uint16_t v);
 // Reads the n x n inline samples of exponent k, feeding their bytes to the
 // digest when given. 0 when the block ends early.
 int terrain_read_inline_samples(const ScanSource& src, int k, std::vector<uint16_t>* samples, Rmd160Ctx* digest);
-// Header, terrain creation and inline heights: 1 with the heights read, 2 when
-// the heights come from "terrain.png", 0 on bad input (after its messages).
-int terrain_parse_heightfield(TerrainRecord* t, const ScanSource& src, Rmd160Ctx* digest);
+// Header and inline samples (none when the heights come from "terrain.png").
+// 1, or 0 on bad input after its messages.
+int terrain_parse_heightfield(const ScanSource& src, TerrainHeader* h, std::vector<uint16_t>* samples,
+                              Rmd160Ctx* digest);

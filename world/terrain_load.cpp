@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,23 +38,27 @@ int tile_image(const char* name, const uint8_t** pixels, int32_t* w, int32_t* h)
 
 // Heights from "terrain.png": sample (x, z) takes pixel (min(x, w-1), min(z, h-1));
 // without a readable file the terrain is flat at the minimum height.
-void read_png_heights(TerrainRecord* t, const std::string& folder, Rmd160Ctx* digest) {
+void read_png_heights(int n, const std::string& folder, std::vector<uint16_t>* out, Rmd160Ctx* digest) {
     uint16_t* samples = nullptr;
     int32_t w = 0, h = 0;
     std::string name = folder + "/terrain.png";
     int ok = img_read_png_grey16(name.c_str(), &samples, &w, &h) && w > 0 && h > 0;
-    int n = t->n;
-    for (int z = 0; z < n; z++)
+    out->resize(size_t(n) * n);
+    std::vector<uint8_t> row(size_t(n) * 2);
+    for (int z = 0; z < n; z++) {
         for (int x = 0; x < n; x++) {
             uint16_t v = ok ? samples[int64_t(std::min(z, h - 1)) * w + std::min(x, w - 1)] : 0;
-            uint8_t le[2] = {uint8_t(v & 0xff), uint8_t(v >> 8)};
-            rmd160_update(digest, le, 2);
-            terrain_set_sample16(t, int64_t(z) * n + x, v);
+            row[size_t(x) * 2] = uint8_t(v & 0xff);
+            row[size_t(x) * 2 + 1] = uint8_t(v >> 8);
+            (*out)[size_t(z) * n + x] = v;
         }
+        rmd160_update(digest, row.data(), row.size());
+    }
     std::free(samples);
 }
 
-int read_shading(TerrainRecord* t, const char* folder) {
+// The shading image, n x n, as stored (half intensity), in a buffer of its own.
+int read_shading(int n, const char* folder, std::vector<uint8_t>* out) {
     int halve = 0;
     VfsFile* f = terrain_open(folder, "shadingx2.ppm", "rb", 0);
     if (!f) {
@@ -68,18 +73,20 @@ int read_shading(TerrainRecord* t, const char* folder) {
         track_message("Error reading shading");
         return 0;
     }
-    int ok = w == t->n && h == t->n;
+    int ok = w == n && h == n;
     if (!ok) {
         track_message("Bad shading dimensions (%dx%d)", w, h);
     } else {
-        size_t bytes = size_t(t->n) * t->n * 3;
-        for (size_t i = 0; i < bytes; i++) t->shading[i] = halve ? uint8_t(pixels[i] >> 1) : pixels[i];
+        size_t bytes = size_t(n) * n * 3;
+        out->resize(bytes);
+        for (size_t i = 0; i < bytes; i++) (*out)[i] = halve ? uint8_t(pixels[i] >> 1) : pixels[i];
     }
     std::free(pixels);
     return ok;
 }
 
-int read_shadows(TerrainRecord* t, const char* folder) {
+// The shadow bytes, n x n (0 lit); empty without a file.
+int read_shadows(int n, const char* folder, std::vector<uint8_t>* out) {
     VfsFile* f = terrain_open(folder, "shadows.pgm", "rb", 0);
     if (!f) return 1;  // fully lit
     StreamCloser closer{f};
@@ -89,12 +96,13 @@ int read_shadows(TerrainRecord* t, const char* folder) {
         track_message("Error reading shadows");
         return 0;
     }
-    int ok = w == t->n && h == t->n;
+    int ok = w == n && h == n;
     if (!ok) {
         vorn_log("Bad shadow dimensions (%dx%d)\n", w, h);
     } else {
-        size_t bytes = size_t(t->n) * t->n;
-        for (size_t i = 0; i < bytes; i++) t->shadows[i] = uint8_t(255 - pixels[i]);
+        size_t bytes = size_t(n) * n;
+        out->resize(bytes);
+        for (size_t i = 0; i < bytes; i++) (*out)[i] = uint8_t(255 - pixels[i]);
     }
     std::free(pixels);
     return ok;
@@ -170,16 +178,35 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
 
     VfsFile* hf = terrain_open(folder, "terrain.hf", "rb", 1);
     if (!hf) return 0;
-    int heights;
+    TerrainHeader header{};
+    std::vector<uint16_t> samples;
+    int parsed;
     {
         StreamCloser closer{hf};
-        heights = terrain_parse_heightfield(t, track_source(hf), &digest);
+        parsed = terrain_parse_heightfield(track_source(hf), &header, &samples, &digest);
     }
-    if (heights == 0) {
-        terrain_free(t);
-        return 0;
+    if (!parsed) return 0;
+    int n = (2 << header.k) + 1;
+
+    int fbo = g_track_assets.framebuffer_objects && g_track_assets.framebuffer_objects();
+    int method, page_size;
+    if (requested_method == 3 && fbo) {
+        method = 3;
+        page_size = g_render.ground_page_size;
+    } else {
+        method = requested_method == 2 ? 2 : 1;
+        page_size = std::min(g_render.ground_page_size, 256);
     }
-    if (heights == 2) read_png_heights(t, folder, &digest);
+
+    static const char* const kMethodNames[3] = {"TexSubImage", "CopyTexSubImage", "framebuffer objects"};
+    track_message("Terrain texture rendering with %s", kMethodNames[method - 1]);
+    int normal_maps = g_render.shader_ground_pages && g_lighting.dynamic_lighting && method != 1;
+
+    // The images are read into buffers of their own first, so that the
+    // terrain's arrays are only made once the data behind them is there.
+    std::vector<uint8_t> shading, shadows;
+    if (!read_shading(n, folder, &shading) || !read_shadows(n, folder, &shadows)) return 0;
+    if (!header.inline_heights) read_png_heights(n, folder, &samples, &digest);
     rmd160_final(&digest);
     if (g_render.debug_level >= 2) {
         char hex[41];
@@ -187,23 +214,17 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
         vorn_log("%s\n", hex);
     }
 
+    if (!terrain_create(t, header.k, header.cell_size)) return 0;
+    t->min_height = header.min_height;
+    t->max_height = header.max_height;
+    for (size_t i = 0; i < samples.size(); i++) terrain_set_sample16(t, int64_t(i), samples[i]);
+    std::vector<uint16_t>().swap(samples);
     // The level-of-detail error pass belongs to the terrain mesh; its arrays are ready.
-    int fbo = g_track_assets.framebuffer_objects && g_track_assets.framebuffer_objects();
-    if (requested_method == 3 && fbo) {
-        t->texture_method = 3;
-        t->page_size = g_render.ground_page_size;
-    } else {
-        t->texture_method = requested_method == 2 ? 2 : 1;
-        t->page_size = std::min(g_render.ground_page_size, 256);
-    }
-    static const char* const kMethodNames[3] = {"TexSubImage", "CopyTexSubImage", "framebuffer objects"};
-    track_message("Terrain texture rendering with %s", kMethodNames[t->texture_method - 1]);
-    t->ground_normal_maps = g_render.shader_ground_pages && g_lighting.dynamic_lighting && t->texture_method != 1;
-
-    if (!read_shading(t, folder) || !read_shadows(t, folder)) {
-        terrain_free(t);
-        return 0;
-    }
+    t->texture_method = method;
+    t->page_size = page_size;
+    t->ground_normal_maps = normal_maps;
+    std::memcpy(t->shading, shading.data(), shading.size());
+    if (!shadows.empty()) std::memcpy(t->shadows, shadows.data(), shadows.size());
     if (g_render.debug_level >= 1)
         vorn_log("%lu bytes texture memory used before ground tiles loaded\n",
                  (unsigned long)(g_track_assets.texture_bytes ? g_track_assets.texture_bytes() : 0));

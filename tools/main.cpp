@@ -15,6 +15,7 @@
 static void (*const kWriters[])(DataSet*) = {
     data_version_write,
     track_rabbithill_write,
+    track_rabbithill_assets_write,
 };
 
 int main(int argc, char** argv) {

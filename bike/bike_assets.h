@@ -1,7 +1,7 @@
 #pragma once
 // The bike's models, shapes and textures: the naming rules of skin variants,
-// and the loaders behind them. The model cache, texture manager and shape
-// loader are not part of the program yet; until they are, their entry points
+// and the loaders behind them. Shapes come from the shape loader; the model cache
+// and texture manager are not part of the program yet; until they are, their entry points
 // here load nothing and the bike runs without them.
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "ground_fixture.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -79,17 +80,55 @@ struct BikeTestShapes {
     }
 };
 
+// Turns every body about the vertical through the origin.
+inline void bike_turn(Bike* b, float heading) {
+    if (heading == 0) return;
+    dMatrix3 r;
+    dRFromAxisAndAngle(r, 0, 1, 0, heading);
+    for (dBodyID body : b->bodies) {
+        const dReal* p = dBodyGetPosition(body);
+        dVector3 q = {r[0] * p[0] + r[1] * p[1] + r[2] * p[2], r[4] * p[0] + r[5] * p[1] + r[6] * p[2],
+                      r[8] * p[0] + r[9] * p[1] + r[10] * p[2]};
+        dBodySetPosition(body, q[0], q[1], q[2]);
+        dMatrix3 out;
+        dMultiply0_333(out, r, dBodyGetRotation(body));
+        dBodySetRotation(body, out);
+    }
+    dJointAttach(b->joints[kJointRider], b->bodies[kBodyRider], b->bodies[kBodyFrame]);
+}
+
+// Placing as race reset does: rest pose, turn, move onto the bikes' ground,
+// then up in 1/4 ft steps until clear of it.
+inline void bike_place_on_ground(Bike* b, float x, float z, float heading = 0, float y_extra = 0) {
+    float y = ground_height(g_bike_ground, x, z) + y_extra;
+    for (int tries = 0; tries < 400; tries++) {
+        bike_reset(b);
+        bike_turn(b, heading);
+        bike_translate(b, x, y, z);
+        if (!bike_collide_terrain(b)) break;
+        y += 0.25f;
+    }
+    phys_world_empty_contacts(b->world);
+}
+
+// Counts the library's messages: a solver that gives up says so there.
+inline int g_solver_messages = 0;
+inline void count_solver_message(int, const char*, va_list) { g_solver_messages++; }
+
 struct RideFixture : PhysFixture {
     std::unique_ptr<TestGround> ground;
     BikeTestShapes shapes;
 
     void SetUp() override {
         PhysFixture::SetUp();
+        g_solver_messages = 0;
+        dSetMessageHandler(count_solver_message);
         g_race.tick = 0;
         g_race.start_tick = 0;
         use_ground(2.0f, flat_ground(0));
     }
     void TearDown() override {
+        EXPECT_EQ(g_solver_messages, 0) << "the physics library reported trouble";
         bike_ground_use(nullptr);
         PhysFixture::TearDown();
     }
@@ -106,31 +145,7 @@ struct RideFixture : PhysFixture {
         return b;
     }
     void put(Bike* b, float x, float z, float heading = 0, float y_extra = 0) {
-        float y = ground_height(ground->get(), x, z) + y_extra;
-        for (int tries = 0; tries < 400; tries++) {
-            bike_reset(b);
-            turn(b, heading);
-            bike_translate(b, x, y, z);
-            if (!bike_collide_terrain(b)) break;
-            y += 0.25f;
-        }
-        phys_world_empty_contacts(world);
-    }
-    // Turns every body about the vertical through the origin.
-    static void turn(Bike* b, float heading) {
-        if (heading == 0) return;
-        dMatrix3 r;
-        dRFromAxisAndAngle(r, 0, 1, 0, heading);
-        for (dBodyID body : b->bodies) {
-            const dReal* p = dBodyGetPosition(body);
-            dVector3 q = {r[0] * p[0] + r[1] * p[1] + r[2] * p[2], r[4] * p[0] + r[5] * p[1] + r[6] * p[2],
-                          r[8] * p[0] + r[9] * p[1] + r[10] * p[2]};
-            dBodySetPosition(body, q[0], q[1], q[2]);
-            dMatrix3 out;
-            dMultiply0_333(out, r, dBodyGetRotation(body));
-            dBodySetRotation(body, out);
-        }
-        dJointAttach(b->joints[kJointRider], b->bodies[kBodyRider], b->bodies[kBodyFrame]);
+        bike_place_on_ground(b, x, z, heading, y_extra);
     }
     // One race tick: collisions, the world step, the force step.
     void tick() {

@@ -287,6 +287,33 @@ TEST_F(WheelSearch, ABlownUpWheelTouchesNothing) {
 
 using SoftContact = WheelFixture;
 
+TEST_F(SoftContact, RollingResistanceFadesOutBelowOneFootPerSecond) {
+    TestGround ground(2.0f, flat_ground(0));
+    make_wheel({30, 1.4f, 30}, 1, 0.5f);  // 0.1 into the ground: t = 0.2
+    const double full = 5 + (15 - 5) * 0.2;
+    struct {
+        double speed, force;
+    } cases[] = {{0, 0}, {0.5, 0.5 * full}, {1, full}, {3, full}, {40, full}};
+    for (auto& c : cases) {
+        dBodySetForce(body, 0, 0, 0);
+        dBodySetLinearVel(body, 0, 0, -c.speed);
+        ASSERT_EQ(contact_wheel_terrain(world, ground.get(), &wheel, 1), 1);
+        phys_world_empty_contacts(world);
+        const dReal* f = dBodyGetForce(body);
+        EXPECT_NEAR(f[2], c.force, 1e-5) << c.speed;  // against the motion
+        EXPECT_NEAR(f[0], 0, 1e-9);
+        EXPECT_NEAR(f[1], 0, 1e-9);
+        EXPECT_NEAR(wheel.depth, 0.1, 1e-5);
+        EXPECT_NEAR(wheel.velocity.z, -c.speed, 1e-5);
+    }
+    // Only the part along the ground resists: a wheel falling onto it feels none.
+    dBodySetForce(body, 0, 0, 0);
+    dBodySetLinearVel(body, 0, -3, 0);
+    contact_wheel_terrain(world, ground.get(), &wheel, 1);
+    phys_world_empty_contacts(world);
+    EXPECT_NEAR(dBodyGetForce(body)[1], 0, 1e-9);
+}
+
 // A 1-slug ball held by a fixed spring and damper at its lowest point sinks
 // until the spring carries its weight: depth = m g / kp.
 TEST_F(SoftContact, ABallSettlesWhereTheSpringCarriesItsWeight) {

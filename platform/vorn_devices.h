@@ -1,0 +1,54 @@
+#pragma once
+// Input devices of a window and their named axes. A device is a record with six
+// operations, so the cursor and joysticks look alike to the rest of the toolkit.
+#include <cstdint>
+
+struct VornWindow;
+
+struct VornDevice {
+    VornDevice* next;
+    VornWindow* window;  // whose queue receives the button events
+    const char* name;
+    uint32_t id;          // 15 bits in bits 16..30, never 0; button codes are id + index
+    int32_t open_count;   // open axis handles
+    int32_t button_events;  // non-zero once a button was bound: then polled by event fetches
+    int32_t button_count;
+    int32_t axis_count;
+    int (*enable_buttons)(VornDevice* d);
+    int (*open)(VornDevice* d);  // first axis handle; 0 refuses
+    void (*close)(VornDevice* d);  // last axis handle closed
+    int32_t (*read_axis)(VornDevice* d, int32_t index);
+    void (*poll)(VornDevice* d);  // push new button events
+    void (*destroy)(VornDevice* d);  // release everything, free the record
+    void* user;  // the device kind's own state
+};
+
+struct VornAxis {
+    VornDevice* device;
+    int32_t index;
+};
+
+// "name.axis[i]" or "name axis i", through the aliases; NULL when no such axis
+// or the device refuses. The caller closes the handle.
+VornAxis* vorn_axis_open(VornWindow* w, const char* name);
+int32_t vorn_axis_read(const VornAxis* axis);
+void vorn_axis_close(VornAxis* axis);
+// NULL-terminated names of the absolute axes, for the controls menu.
+const char* const* vorn_axis_names(VornWindow* w);
+int vorn_axis_names_add(VornWindow* w, const char* name);
+
+// Pushes the device on the window's list (newest first); 1.
+int vorn_device_add(VornWindow* w, VornDevice* device);
+// A free device id from the name, 0 when none is free.
+uint32_t vorn_device_id(VornWindow* w, const char* name);
+VornDevice* vorn_device_list_head(VornWindow* w);
+// Polls every device whose button events are on.
+void vorn_devices_poll(VornDevice* first);
+// Closes devices with open axes, destroys every device, empties the list.
+void vorn_devices_close(VornWindow* w);
+
+// The "cursor" device: axis 0 the pointer x, axis 1 y, in client pixels;
+// adds the aliases "cursor-x" and "cursor-y". 1, or 0 when memory ran out.
+int vorn_cursor_device_add(VornWindow* w);
+// Joysticks: 1 when devices were enumerated, else 0.
+int vorn_di_roll_call(VornWindow* w);

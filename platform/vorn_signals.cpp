@@ -1,0 +1,37 @@
+#include "platform/vorn_signals.h"
+
+#include <atomic>
+#include <csignal>
+#include <signal.h>
+
+namespace {
+
+std::atomic<int> g_quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
+
+bool g_installed = false;
+struct sigaction g_old_int, g_old_term;
+
+void on_quit_signal(int) { g_quit_signal.store(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+void vorn_quit_signals_install() {
+    if (g_installed) return;
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, &g_old_int);
+    sigaction(SIGTERM, &sa, &g_old_term);
+    g_installed = true;
+}
+
+void vorn_quit_signals_restore() {
+    if (!g_installed) return;
+    sigaction(SIGINT, &g_old_int, nullptr);
+    sigaction(SIGTERM, &g_old_term, nullptr);
+    g_installed = false;
+}
+
+int vorn_quit_signal_take() { return g_quit_signal.exchange(0, std::memory_order_relaxed); }

@@ -1,0 +1,177 @@
+// The real SDL window with its OpenGL context, under the virtual display of the
+// test run. With CI set a missing display is a failure, not a skip.
+#include "platform/vorn_error.h"
+#include "platform/vorn_events.h"
+#include "platform/vorn_log.h"
+#include "platform/vorn_time.h"
+#include "platform/vorn_window.h"
+
+#include "support/temp_dir.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct GlWindow : ::testing::Test {
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            if (std::getenv("CI")) FAIL() << "no display for the window tests";
+            GTEST_SKIP() << "no display";
+        }
+        w = vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0);
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override { vorn_gl_window_close(w); }
+
+    // Start-up waits the same way for the window to show.
+    VornFrame* wait_for_frame() {
+        for (int i = 0; i < 160; i++) {
+            vorn_pump_messages(w);
+            if (VornFrame* f = vorn_gl_begin_frame(w)) return f;
+            vorn_sleep(0, 1000000 / 16);
+        }
+        return nullptr;
+    }
+
+    VornWindow* w = nullptr;
+};
+
+TEST_F(GlWindow, ClearsToTheStartUpColourAndReadsItBack) {
+    VornFrame* f = wait_for_frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 320);
+    EXPECT_EQ(f->height, 240);
+    EXPECT_NE(vorn_gl_proc("glGenBuffers"), nullptr);
+    glClearColor(0.196f, 0.6f, 0.8f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char px[4 * 4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(150, 110, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(px[3 * i + 0], 50, 2);
+        EXPECT_NEAR(px[3 * i + 1], 153, 2);
+        EXPECT_NEAR(px[3 * i + 2], 204, 2);
+    }
+    EXPECT_EQ(vorn_gl_end_frame(w), 1);
+    EXPECT_EQ(vorn_gl_end_frame(w), 0);
+}
+
+TEST_F(GlWindow, WindowedModeSwitchResizesAtThePump) {
+    ASSERT_NE(wait_for_frame(), nullptr);
+    vorn_gl_end_frame(w);
+    vorn_window_set_mode(w, 400, 300, 0);
+    VornFrame* f = nullptr;
+    for (int i = 0; i < 100; i++) {
+        vorn_pump_messages(w);
+        f = vorn_gl_begin_frame(w);
+        if (f && f->width == 400) break;
+        if (f) vorn_gl_end_frame(w);
+        f = nullptr;
+        vorn_sleep(0, 20000);
+    }
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->height, 300);
+    vorn_gl_end_frame(w);
+    int32_t rw = 0, rh = 0;
+    vorn_window_requested_size(w, &rw, &rh);
+    EXPECT_EQ(rw, 400);
+    EXPECT_EQ(rh, 300);
+}
+
+TEST_F(GlWindow, HiddenWindowGivesNoFrame) {
+    ASSERT_NE(wait_for_frame(), nullptr);
+    vorn_gl_end_frame(w);
+    SDL_Window* native = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(native, nullptr);
+    SDL_HideWindow(native);
+    EXPECT_EQ(vorn_gl_begin_frame(w), nullptr);
+    SDL_ShowWindow(native);
+    EXPECT_NE(wait_for_frame(), nullptr);
+    vorn_gl_end_frame(w);
+}
+
+// SDL's events reach the queue in order, and a flood larger than the queue is
+// not lost: what does not fit waits for the next fetch.
+TEST_F(GlWindow, SdlEventsArriveAndAFloodLosesNoRelease) {
+    vorn_pump_messages(w);
+    uint32_t code = 0;
+    int down = 0;
+    while (vorn_event_next(w, &code, &down)) {
+    }
+    for (int i = 0; i < 300; i++) {
+        SDL_Event ev{};
+        ev.type = i % 2 ? SDL_KEYUP : SDL_KEYDOWN;
+        ev.key.state = i % 2 ? SDL_RELEASED : SDL_PRESSED;
+        ev.key.keysym.scancode = SDL_SCANCODE_X;
+        ev.key.keysym.sym = SDLK_x;
+        ev.key.windowID = 0;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    vorn_pump_messages(w);
+    int presses = 0, releases = 0, closes = 0;
+    int expect_down = 1;
+    while (vorn_event_next(w, &code, &down)) {
+        if (code == VORN_EV_CLOSE) {
+            closes++;
+            continue;
+        }
+        EXPECT_EQ(code, 0x102du);
+        EXPECT_EQ(down, expect_down);
+        expect_down = !expect_down;
+        (down ? presses : releases)++;
+    }
+    EXPECT_EQ(presses, 150);
+    EXPECT_EQ(releases, 150);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(GlWindowLog, OpenAndCloseLogTheirSteps) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        if (std::getenv("CI")) FAIL() << "no display for the window tests";
+        GTEST_SKIP() << "no display";
+    }
+    vorn_log_reset_for_tests();
+    TempDir dir;
+    vorn_log_directive((dir.path() + "log.txt").c_str());
+    VornWindow* w = vorn_gl_window_open("Skarvo", 0, 0, 0, 0, 16, 0, 0);
+    ASSERT_NE(w, nullptr);
+    int32_t rw = 0, rh = 0, dw = 0, dh = 0;
+    vorn_window_requested_size(w, &rw, &rh);
+    EXPECT_EQ(vorn_desktop_size(&dw, &dh), 1);
+    EXPECT_EQ(rw, dw);  // 0 x 0 asks for the desktop size
+    EXPECT_EQ(rh, dh);
+    vorn_gl_window_close(w);
+    vorn_log_close();
+    std::string log = dir.read("log.txt");
+    const char* steps[] = {"] Options:\n",           "] Creating window\n",  "] Creating OpenGL context\n",
+                           "] WM_SIZE message ",       "] Deleting OpenGL context\n", "] Closing input devices\n",
+                           "] Destroying window\n",   "] Window shutdown complete\n"};
+    size_t at = 0;
+    for (const char* step : steps) {
+        size_t p = log.find(step, at);
+        EXPECT_NE(p, std::string::npos) << step << " in\n" << log;
+        if (p != std::string::npos) at = p;
+    }
+    vorn_log_reset_for_tests();
+}
+
+TEST(GlWindowFailure, NoGlDriverGivesNullAndAnError) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);  // a video driver without OpenGL
+    EXPECT_EQ(vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0), nullptr);
+    EXPECT_STREQ(vorn_last_error(), "Can't create window!\n");
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "bike/bike_assets.h"
 
-#include "platform/vorn_log.h"
+#include "engine/message_log.h"
+#include "engine/shape.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -52,13 +53,14 @@ int bike_plate_colour(const char* tags, const char* key, uint8_t rgb[3]) {
     return 1;
 }
 
+CollisionShape* bike_shape_instance_new(const char* name) { return name ? shape_instance_new(name) : nullptr; }
+void bike_shape_free(CollisionShape* shape) { shape_instance_free(shape); }
+
 // ---- Asset services not yet in the program: they load nothing. ----
 
 ModelPart* bike_load_model_variant(const char*, const char*, int) { return nullptr; }
 uint32_t bike_load_norm_variant(const char*, const char*) { return 0; }
 uint32_t bike_load_spec_variant(const char*, const char*) { return 0; }
-CollisionShape* bike_shape_instance_new(const char*) { return nullptr; }
-void bike_shape_free(CollisionShape* shape) { std::free(shape); }
 uint32_t bike_texture_load(const char*) { return 0; }
 const char* bike_texture_tags(uint32_t) { return nullptr; }
 uint32_t bike_number_texture_make(const char*, const uint8_t[3], const uint8_t[3]) { return 0; }
@@ -70,5 +72,5 @@ void bike_message(const char* fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    vorn_log("%s\n", text);
+    util_print_message(text);
 }

@@ -144,7 +144,7 @@ int contact_wheel_terrain(PhysWorld* world, const GroundCells* g, WheelContact* 
     wheel->normal = normal;
     wheel->depth = depth;
 
-    const GroundTile* tile = ground_tile_at(g, point.x, point.z);
+    const TileType* tile = ground_tile_at(g, point.x, point.z);
     float kp, kd;
     wheel_contact_stiffness(depth, wheel->tube_radius, &kp, &kd);
     dContact c = {};

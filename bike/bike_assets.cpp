@@ -1,7 +1,7 @@
 #include "bike/bike_assets.h"
 
+#include "engine/message_log.h"
 #include "engine/shape.h"
-#include "platform/vorn_log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -72,5 +72,5 @@ void bike_message(const char* fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    vorn_log("%s\n", text);
+    util_print_message(text);
 }

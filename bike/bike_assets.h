@@ -1,8 +1,8 @@
 #pragma once
 // The bike's models, shapes and textures: the naming rules of skin variants,
-// and the loaders behind them. Shapes come from the shape loader; the model cache
-// and texture manager are not part of the program yet; until they are, their entry points
-// here load nothing and the bike runs without them.
+// and the loaders behind them. Shapes come from the shape cache; the model
+// cache and the texture manager are not part of the program yet, so until they
+// are, their entry points here load nothing and the bike runs without them.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,7 +29,7 @@ int bike_texture_name_ok(const char* name);
 // Reads "[<key>%f,%f,%f" from a texture's tag text into 0..255 colour bytes; 1 when all three were read.
 int bike_plate_colour(const char* tags, const char* key, uint8_t rgb[3]);
 
-// Entry points of the asset services.
+// Entry points of the asset services; a shape that cannot be loaded is NULL.
 CollisionShape* bike_shape_instance_new(const char* name);
 void bike_shape_free(CollisionShape* shape);
 uint32_t bike_texture_load(const char* name);

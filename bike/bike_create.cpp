@@ -2,6 +2,7 @@
 
 #include "bike/bike_assets.h"
 #include "bike/bike_setup.h"
+#include "engine/util_alloc.h"
 #include "platform/vorn_error.h"
 
 #include <cmath>
@@ -271,8 +272,8 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
         bike_message("bike info for '%.20s' not found using '%.20s' instead", model_name ? model_name : "",
                      row->model_name);
 
-    auto* b = static_cast<Bike*>(std::calloc(1, sizeof(Bike)));
-    if (!b) vorn_fatal("Out of virtual memory");
+    auto* b = static_cast<Bike*>(util_xmalloc(sizeof(Bike)));
+    std::memset(b, 0, sizeof(Bike));
     b->world = world;
     // The row first: every later step reads the bike's own copy.
     b->model = *row;

@@ -8,13 +8,7 @@ const GroundCells* g_bike_ground = nullptr;
 
 namespace {
 
-struct TerrainGround {
-    GroundCells cells;
-    GroundTile tiles[kMaxTileTypes];
-};
-TerrainGround g_terrain_ground;
-
-static_assert(kGroundPoints == kTilePoints);
+GroundCells g_terrain_ground;
 
 // Grid coordinates beyond this are far outside any terrain (the terrain query's guard).
 constexpr float kGridLimit = 1.0e9f;
@@ -35,21 +29,9 @@ void bike_ground_from_terrain(const TerrainRecord* t) {
         g_bike_ground = nullptr;
         return;
     }
-    TerrainGround& g = g_terrain_ground;
-    int32_t count = t->tiles.count < kMaxTileTypes ? t->tiles.count : kMaxTileTypes;
-    for (int32_t i = 0; i < count; i++) {
-        const TileType& s = t->tiles.types[i];
-        GroundTile& d = g.tiles[i];
-        for (int p = 0; p < kGroundPoints; p++) {
-            d.friction_value[p] = s.friction[p];
-            d.friction_key[p] = s.friction_key[p];
-            d.roll_a[p] = s.roll_a[p];
-            d.roll_b[p] = s.roll_b[p];
-            d.roll_key[p] = s.roll_key[p];
-        }
-    }
-    g.cells = {t->heights, t->n, t->k, t->cell_size, t->tile_map, count > 0 ? g.tiles : nullptr, count};
-    g_bike_ground = &g.cells;
+    int32_t count = t->tiles.count;
+    g_terrain_ground = {t->heights, t->n, t->k, t->cell_size, t->tile_map, count > 0 ? t->tiles.types : nullptr, count};
+    g_bike_ground = &g_terrain_ground;
 }
 
 float ground_height(const GroundCells* g, float x, float z) {

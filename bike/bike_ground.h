@@ -9,8 +9,8 @@ struct TerrainRecord;
 // The ground every bike of the race collides with; none (nothing to touch) until set.
 extern const GroundCells* g_bike_ground;
 void bike_ground_use(const GroundCells* ground);
-// Points the bikes at the terrain's heights, tile map and tile types (copied:
-// call again after the terrain is loaded anew). An unloaded terrain clears the ground.
+// Points the bikes at the terrain's heights, tile map and tile types (call
+// again after each terrain load). An unloaded terrain clears the ground.
 void bike_ground_from_terrain(const TerrainRecord* terrain);
 
 // Height of the ground triangle under (x, z), by the terrain's own height rule

@@ -9,9 +9,9 @@ Vec3f vertex(const GroundCells* g, int32_t i, int32_t j) {
 }
 
 // Index of the first point whose key is unused or above the value, 8 when none is.
-int first_point_above(const float keys[kGroundPoints], float value, bool squared) {
+int first_point_above(const float keys[kTilePoints], float value, bool squared) {
     int i = 0;
-    while (i < kGroundPoints) {
+    while (i < kTilePoints) {
         float k = squared ? keys[i] * keys[i] : keys[i];
         if (keys[i] == 0 || value < k) break;
         i++;
@@ -28,21 +28,16 @@ float fraction(float value, float lo, float hi) {
     return f < 1 ? f : 1;
 }
 
-const GroundTile g_default_tile = ground_tile_default();
+const TileType* default_tile() {
+    static TileType t = [] {
+        TileType d;
+        tile_type_defaults(&d);
+        return d;
+    }();
+    return &t;
+}
 
 }  // namespace
-
-GroundTile ground_tile_default() {
-    GroundTile t{};
-    for (int i = 0; i < kGroundPoints; i++) {
-        t.friction_value[i] = 1;
-        t.roll_a[i] = 5;
-        t.roll_b[i] = 15;
-    }
-    t.friction_key[0] = 1;
-    t.roll_key[0] = 1;
-    return t;
-}
 
 float ground_sample(const GroundCells* g, int32_t i, int32_t j) {
     int32_t n = g->samples;
@@ -55,8 +50,8 @@ void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTri
     out[1] = {{vertex(g, ix + 1, iz + 1), vertex(g, ix + 1, iz), vertex(g, ix, iz + 1 - f)}};
 }
 
-const GroundTile* ground_tile_at(const GroundCells* g, float x, float z) {
-    if (!g->tile_map || !g->tiles || g->tile_count <= 0) return &g_default_tile;
+const TileType* ground_tile_at(const GroundCells* g, float x, float z) {
+    if (!g->tile_map || !g->tiles || g->tile_count <= 0) return default_tile();
     int32_t tiles = int32_t(1) << g->size_exponent;
     float inv = 1.0f / g->cell;
     float limit = float(tiles - 1);
@@ -69,23 +64,23 @@ const GroundTile* ground_tile_at(const GroundCells* g, float x, float z) {
     return &g->tiles[type];
 }
 
-float ground_friction(const GroundTile* t, float s2) {
+float ground_friction(const TileType* t, float s2) {
     int i = first_point_above(t->friction_key, s2, true);
-    if (i == 0) return t->friction_value[0];
-    if (i == kGroundPoints || t->friction_key[i] == 0) return t->friction_value[i - 1];
+    if (i == 0) return t->friction[0];
+    if (i == kTilePoints || t->friction_key[i] == 0) return t->friction[i - 1];
     float lo = t->friction_key[i - 1], hi = t->friction_key[i];
     float f = fraction(s2, lo * lo, hi * hi);
-    return t->friction_value[i - 1] + f * (t->friction_value[i] - t->friction_value[i - 1]);
+    return t->friction[i - 1] + f * (t->friction[i] - t->friction[i - 1]);
 }
 
-void ground_roll_resistance(const GroundTile* t, float s, float* a, float* b) {
+void ground_roll_resistance(const TileType* t, float s, float* a, float* b) {
     int i = first_point_above(t->roll_key, s, false);
     if (i == 0) {
         *a = t->roll_a[0];
         *b = t->roll_b[0];
         return;
     }
-    if (i == kGroundPoints || t->roll_key[i] == 0) {
+    if (i == kTilePoints || t->roll_key[i] == 0) {
         *a = t->roll_a[i - 1];
         *b = t->roll_b[i - 1];
         return;

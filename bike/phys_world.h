@@ -13,9 +13,9 @@ constexpr double kPhysTick = 1.0 / 128.0;
 constexpr double kGravity = 32.0;  // ft/s^2, toward -y
 
 // Surface mode of every soft contact: soft ERP and CFM with the first
-// friction approximation on both directions. The original bits 0x3018 named
-// dContactApprox1 in older versions of the library; since 0.16 that name also
-// carries the rolling-friction bit, so the two friction bits are named here.
+// friction approximation on both directions, the bits 0x3018. Older versions
+// of the library called those friction bits dContactApprox1; since 0.16 that
+// name also carries the rolling-friction bit, so the two are named here.
 constexpr int kSoftContactMode = dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM;
 static_assert(kSoftContactMode == 0x3018);
 

@@ -40,7 +40,9 @@ void wheel_pose(const WheelContact* w, Vec3f* c, Vec3f* a) {
 }
 
 // A contact never pushes the wheel down: a downward normal turns horizontal,
-// or straight up when it was nearly vertical.
+// or straight up when it was nearly vertical. The edge search hands over its
+// normal unscaled (its length is the distance found), so the test is made on
+// the unit normal.
 Vec3f corrected_normal(Vec3f n) {
     n = vec_normalize_or(n, kUp);
     if (n.y < 0) {
@@ -144,7 +146,7 @@ int contact_wheel_terrain(PhysWorld* world, const GroundCells* g, WheelContact* 
     wheel->normal = normal;
     wheel->depth = depth;
 
-    const GroundTile* tile = ground_tile_at(g, point.x, point.z);
+    const TileType* tile = ground_tile_at(g, point.x, point.z);
     float kp, kd;
     wheel_contact_stiffness(depth, wheel->tube_radius, &kp, &kd);
     dContact c = {};

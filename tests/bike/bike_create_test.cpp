@@ -3,6 +3,9 @@
 #include "bike/bike.h"
 #include "bike/bike_assets.h"
 #include "bike/phys_world.h"
+#include "engine/shape.h"
+#include "engine/vfs.h"
+#include "engine/vfs_index.h"
 #include "platform/vorn_log.h"
 
 #include "bike_fixture.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -436,6 +440,38 @@ TEST(PhysWorld, LibraryIsDoublePrecisionAndItsAbortsEndTheProgramOurWay) {
     EXPECT_EQ(back.mass, 1);
     phys_world_destroy(w);
     phys_close();
+}
+
+}  // namespace
+
+namespace {
+
+// With the game's data directory, every bike gets its own copy of each stock shape.
+TEST_F(BikeCreate, TheStockShapesComeFromTheData) {
+    setenv("QV_HOME", SKARVO_GAME_DIR, 1);
+    vfs_reset_for_tests();
+    Bike* a = make_bike("crf450(2013)");
+    Bike* b = make_bike("cr125");
+    const BikeAssets& x = a->assets;
+    const CollisionShape* shapes[] = {x.frame_shape,       x.fork_upper_shape, x.fork_lower_shape, x.swingarm_shape,
+                                      x.front_wheel_shape, x.rear_wheel_shape, x.rider_shape};
+    const char* names[] = {"@generic_frame.shp",   "@generic_fork_upper.shp", "@generic_fork_lower.shp",
+                           "@generic_swingarm.shp", "@front_wheel.shp",        "@rear_wheel.shp",
+                           "@generic_rider.shp"};
+    for (int i = 0; i < 7; i++) {
+        ASSERT_NE(shapes[i], nullptr) << names[i];
+        EXPECT_STREQ(shape_get_name(shapes[i]), names[i]);
+        EXPECT_GT(shapes[i]->count, 0);
+        EXPECT_NE(shapes[i]->source, nullptr);  // an instance, not the cached template
+    }
+    EXPECT_NE(a->assets.frame_shape, b->assets.frame_shape);
+    EXPECT_NE(a->assets.frame_shape->spheres, b->assets.frame_shape->spheres);
+    EXPECT_EQ(a->assets.frame_shape->source, b->assets.frame_shape->source);
+    for (Bike* k : bikes) bike_free(k);
+    bikes.clear();
+    shape_reset_for_tests();
+    vfs_reset_for_tests();
+    unsetenv("QV_HOME");
 }
 
 }  // namespace

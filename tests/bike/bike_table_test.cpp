@@ -1,5 +1,5 @@
-// The bike model table against the figures of its own description: rows,
-// groups, the values every row shares, gearing and the shape of every curve.
+// The bike model table against the figures it is made from: rows, groups,
+// the values every row shares, gearing and the shape of every curve.
 #include "bike/bike_table.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ const GroupFigures kGroupFigures[] = {
      12000, 75.0f / 16},
 };
 
-// What the description says of each full-throttle curve: the idle run, the
+// The figures of each full-throttle curve: the idle run, the
 // first and last listed values, where the ramp starts, its first two values,
 // its last two values and the peak of the curve.
 struct CurveFigures {

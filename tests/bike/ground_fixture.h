@@ -9,7 +9,7 @@
 struct TestGround {
     std::vector<float> heights;
     std::vector<uint8_t> tile_map;
-    std::vector<GroundTile> tiles;
+    std::vector<TileType> tiles;
     GroundCells cells{};
 
     // k = 6: 129 x 129 samples; every tile of type 0 with the default surface.
@@ -19,7 +19,8 @@ struct TestGround {
         for (int j = 0; j < n; j++)
             for (int i = 0; i < n; i++) heights[size_t(j) * n + i] = height(float(i) * cell, float(j) * cell);
         tile_map.assign(size_t(1) << (2 * k), 0);
-        tiles.push_back(ground_tile_default());
+        tiles.resize(1);
+        tile_type_defaults(&tiles[0]);
         cells = {heights.data(), n, k, cell, tile_map.data(), tiles.data(), 1};
     }
     TestGround(const TestGround&) = delete;

@@ -61,32 +61,34 @@ TEST(GroundCells, TrianglesFollowTheHeightRuleAndFaceUp) {
 }
 
 TEST(GroundCells, FrictionInterpolatesInSquaredSpeed) {
-    GroundTile t = ground_tile_default();
+    TileType t;
+    tile_type_defaults(&t);
     EXPECT_FLOAT_EQ(ground_friction(&t, 0), 1);
     EXPECT_FLOAT_EQ(ground_friction(&t, 1e6f), 1);
     // Points (1.2 at 0.5 ft/s), (0.8 at 2 ft/s), the rest unused.
-    for (int i = 0; i < kGroundPoints; i++) t.friction_value[i] = 1, t.friction_key[i] = 0;
-    t.friction_value[0] = 1.2f, t.friction_key[0] = 0.5f;
-    t.friction_value[1] = 0.8f, t.friction_key[1] = 2;
+    for (int i = 0; i < kTilePoints; i++) t.friction[i] = 1, t.friction_key[i] = 0;
+    t.friction[0] = 1.2f, t.friction_key[0] = 0.5f;
+    t.friction[1] = 0.8f, t.friction_key[1] = 2;
     struct {
         float speed, mu;
     } cases[] = {{0, 1.2f}, {0.4f, 1.2f}, {0.5f, 1.2f}, {1.25f, 1.2f - 0.4f * (1.5625f - 0.25f) / 3.75f},
                  {2, 0.8f}, {30, 0.8f}};
     for (auto& c : cases) EXPECT_NEAR(ground_friction(&t, c.speed * c.speed), c.mu, 1e-6f) << c.speed;
     // A full table keeps its last point beyond it; equal keys step without a division by zero.
-    for (int i = 0; i < kGroundPoints; i++) t.friction_value[i] = float(i), t.friction_key[i] = float(i + 1);
+    for (int i = 0; i < kTilePoints; i++) t.friction[i] = float(i), t.friction_key[i] = float(i + 1);
     EXPECT_FLOAT_EQ(ground_friction(&t, 100), 7);
     t.friction_key[3] = t.friction_key[2];
     EXPECT_TRUE(std::isfinite(ground_friction(&t, 9)));
 }
 
 TEST(GroundCells, RollingResistanceInterpolatesInPlainSpeed) {
-    GroundTile t = ground_tile_default();
+    TileType t;
+    tile_type_defaults(&t);
     float a, b;
     ground_roll_resistance(&t, 7, &a, &b);
     EXPECT_FLOAT_EQ(a, 5);
     EXPECT_FLOAT_EQ(b, 15);
-    for (int i = 0; i < kGroundPoints; i++) t.roll_key[i] = 0;
+    for (int i = 0; i < kTilePoints; i++) t.roll_key[i] = 0;
     t.roll_a[0] = 2, t.roll_b[0] = 4, t.roll_key[0] = 10;
     t.roll_a[1] = 6, t.roll_b[1] = 12, t.roll_key[1] = 20;
     ground_roll_resistance(&t, 5, &a, &b);
@@ -100,9 +102,9 @@ TEST(GroundCells, RollingResistanceInterpolatesInPlainSpeed) {
 
 TEST(GroundCells, TileUnderAPointIsClampedToTheMap) {
     TestGround ground(1.0f, flat_ground(0), 6);
-    ground.tiles.resize(3, ground_tile_default());
-    ground.tiles[1].friction_value[0] = 0.5f;
-    ground.tiles[2].friction_value[0] = 0.25f;
+    ground.tiles.resize(3, ground.tiles[0]);
+    ground.tiles[1].friction[0] = 0.5f;
+    ground.tiles[2].friction[0] = 0.25f;
     ground.tile_map[0] = 1;                   // tile (0, 0)
     ground.tile_map[63 * 64 + 63] = 2;        // the far corner
     ground.tile_map[5 * 64 + 7] = 200;        // beyond the tile count
@@ -286,6 +288,33 @@ TEST_F(WheelSearch, ABlownUpWheelTouchesNothing) {
 // ---- soft contacts in the world -------------------------------------------------
 
 using SoftContact = WheelFixture;
+
+TEST_F(SoftContact, RollingResistanceFadesOutBelowOneFootPerSecond) {
+    TestGround ground(2.0f, flat_ground(0));
+    make_wheel({30, 1.4f, 30}, 1, 0.5f);  // 0.1 into the ground: t = 0.2
+    const double full = 5 + (15 - 5) * 0.2;
+    struct {
+        double speed, force;
+    } cases[] = {{0, 0}, {0.5, 0.5 * full}, {1, full}, {3, full}, {40, full}};
+    for (auto& c : cases) {
+        dBodySetForce(body, 0, 0, 0);
+        dBodySetLinearVel(body, 0, 0, -c.speed);
+        ASSERT_EQ(contact_wheel_terrain(world, ground.get(), &wheel, 1), 1);
+        phys_world_empty_contacts(world);
+        const dReal* f = dBodyGetForce(body);
+        EXPECT_NEAR(f[2], c.force, 1e-5) << c.speed;  // against the motion
+        EXPECT_NEAR(f[0], 0, 1e-9);
+        EXPECT_NEAR(f[1], 0, 1e-9);
+        EXPECT_NEAR(wheel.depth, 0.1, 1e-5);
+        EXPECT_NEAR(wheel.velocity.z, -c.speed, 1e-5);
+    }
+    // Only the part along the ground resists: a wheel falling onto it feels none.
+    dBodySetForce(body, 0, 0, 0);
+    dBodySetLinearVel(body, 0, -3, 0);
+    contact_wheel_terrain(world, ground.get(), &wheel, 1);
+    phys_world_empty_contacts(world);
+    EXPECT_NEAR(dBodyGetForce(body)[1], 0, 1e-9);
+}
 
 // A 1-slug ball held by a fixed spring and damper at its lowest point sinks
 // until the spring carries its weight: depth = m g / kp.

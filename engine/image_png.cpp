@@ -15,6 +15,8 @@ namespace {
 
 enum PngMode { kColour, kGrey16 };
 
+constexpr png_alloc_size_t kChunkMax = png_alloc_size_t(1) << 22;
+
 struct PngJob {
     png_structp png;
     png_infop info, end;
@@ -31,6 +33,14 @@ struct PngJob {
 };
 
 void on_error(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+
+// libpng sizes some buffers from a chunk's length before it reads the chunk,
+// so a lying length could ask for gigabytes: no single block beyond this (rows,
+// text chunks and zlib's state stay far below it); libpng reports a refusal as
+// an error, which ends the read.
+constexpr size_t kLargestBlock = size_t(16) << 20;
+png_voidp on_malloc(png_structp, png_alloc_size_t n) { return n <= kLargestBlock ? std::malloc(n) : nullptr; }
+void on_free(png_structp, png_voidp p) { std::free(p); }
 void on_warning(png_structp, png_const_charp) {}
 
 void on_read(png_structp png, png_bytep out, size_t n) {
@@ -110,6 +120,10 @@ int run(PngJob* job) {
     png_structp png = job->png;
     png_set_read_fn(png, job, on_read);
     png_set_user_limits(png, kImageMaxSide, kImageMaxSide);
+    // A chunk's length is read before its data: bound what one may make libpng
+    // allocate, and how many ancillary chunks it keeps.
+    png_set_chunk_malloc_max(png, kChunkMax);
+    png_set_chunk_cache_max(png, 256);
     png_read_info(png, job->info);
     job->w = png_get_image_width(png, job->info);
     job->h = png_get_image_height(png, job->info);
@@ -164,7 +178,8 @@ int decode(const ScanSource& src, PngJob* job) {
     unsigned char sig[8];
     if (src.read(src.ctx, sig, 8) != 8 || png_sig_cmp(sig, 0, 8) != 0) return 0;
     job->src = &src;
-    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+    job->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning, nullptr, on_malloc,
+                                        on_free);
     if (!job->png) return 0;
     job->info = png_create_info_struct(job->png);
     job->end = png_create_info_struct(job->png);

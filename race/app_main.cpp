@@ -1,10 +1,246 @@
 #include "race/app_main.h"
 
+#include "bike/engine_sound.h"
+#include "engine/message_log.h"
+#include "engine/race_state.h"
+#include "engine/render_options.h"
+#include "engine/sys_files.h"
+#include "platform/vorn_devices.h"
+#include "platform/vorn_error.h"
+#include "platform/vorn_log.h"
+#include "platform/vorn_time.h"
+#include "platform/vorn_window.h"
+#include "race/app_hooks.h"
+#include "race/app_message.h"
+#include "race/camera_path.h"
+#include "race/cmdline.h"
+#include "race/data_names.h"
+#include "race/discovery.h"
+#include "race/main_loop.h"
+#include "race/net_client.h"
+#include "race/play_state.h"
+#include "race/race_world.h"
+#include "race/render_derive.h"
+#include "race/sock.h"
+#include "race/startup_gl.h"
+#include "world/span_detect.h"
+
+#include <ode/ode.h>
+
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+VornWindow* g_app_window = nullptr;
+
+namespace {
+
+MainLoop* g_loop = nullptr;
+bool g_ode_open = false;
+
+constexpr int kAudioFramesPerTick = 690;     // 88320 Hz / 128
+
+// The message lines count their time on the main loop's elapsed time.
+double loop_elapsed() { return g_loop ? g_loop->total_elapsed : 0; }
+
+void close_window_for_fatal() {
+    if (!g_app_window) return;
+    vorn_gl_window_close(g_app_window);
+    g_app_window = nullptr;
+}
+
+// A fresh run: nothing left over from an earlier app_main in this process.
+void reset_run_state() {
+    g_cmdline = CmdLineOptions();
+    g_render = RenderOptions();
+    g_net = NetClientState();
+    g_menu = MenuState();
+    g_quit = 0;
+    g_viewed_slot = 0;
+    g_tracks = TrackList();
+    g_demos.clear();
+}
+
+// Tracks, demos and series from the data. -1 to go on, else the exit code.
+int discover_data() {
+    try {
+        std::vector<std::string> names = app_data_names();
+        g_tracks.tracks = discover_tracks(names, app_data_read);
+        if (g_tracks.tracks.empty()) {
+            std::fputs("No tracks found\n", stderr);
+            return 1;
+        }
+        if (g_render.debug_level >= 1)
+            for (const TrackEntry& t : g_tracks.tracks) vorn_log("%s -> %s\n", t.folder.c_str(), t.name.c_str());
+        g_demos = discover_demos(names);
+        if (g_render.debug_level >= 1)
+            for (const DemoEntry& d : g_demos) vorn_log("%s -> %s\n", d.file.c_str(), d.name.c_str());
+        // The menus fill the first page of the demo list; the series files are
+        // read once the points series exist.
+        (void)discover_series_files(names);
+    } catch (const std::bad_alloc&) {
+        vorn_fatal("Out of virtual memory");
+    }
+    return -1;
+}
+
+void select_track_setting() {
+    std::string wanted = g_cmdline.track;
+    if (wanted.empty()) {
+        const char* remembered = app_setting_text("track");
+        wanted = remembered ? remembered : "rabbithill";
+    }
+    g_tracks.current = tracks_select(g_tracks.tracks, wanted, g_tracks.current);
+}
+
+VornWindow* open_window(MainLoop* L) {
+    const char* mode = app_setting_text("video_mode");
+    if (!mode) mode = "Default Fullscreen";
+    uint32_t depth = uint32_t(L->opt.colour_depth) & VORN_WINDOW_DEPTH_MASK;
+    L->windowed = std::strcmp(mode, "Windowed") == 0;
+    if (L->windowed)
+        return vorn_gl_window_open("Skarvo", g_render.window_width, g_render.window_height, depth, 0, 16, 0, 0);
+    int w = 0, h = 0;
+    if (std::strcmp(mode, "Default Fullscreen") != 0 && std::sscanf(mode, "%dx%d", &w, &h) != 2) w = h = 0;
+    return vorn_gl_window_open("Skarvo", w, h, depth | VORN_WINDOW_FULLSCREEN, 0, 16, 0, 0);
+}
+
+void open_sound(MainLoop* L) {
+    if (!g_cmdline.record_audio.empty()) {
+        L->audio_file = std::fopen(g_cmdline.record_audio.c_str(), "wb");
+        if (!L->audio_file) vorn_log("Can't create %s\n", g_cmdline.record_audio.c_str());
+        // The read-back driver at 88320 Hz with kAudioFramesPerTick frames a
+        // block opens here once the toolkit has its sound drivers.
+        (void)kAudioFramesPerTick;
+    } else if (!g_cmdline.nosound) {
+        // So does the playback driver.
+    }
+}
+
+void bind_inputs(MainLoop* L) {
+    L->cursor_x = vorn_axis_open(L->window, "cursor-x");
+    L->cursor_y = vorn_axis_open(L->window, "cursor-y");
+    bindings_resolve(L->window);
+    loop_controls_init(L);
+    menu_keys_resolve(L->window);
+}
+
+void release_inputs(MainLoop* L) {
+    if (L->cursor_x) vorn_axis_close(L->cursor_x);
+    if (L->cursor_y) vorn_axis_close(L->cursor_y);
+    L->cursor_x = L->cursor_y = nullptr;
+    if (g_bind_capture.binding) bind_capture_end(0);
+    // The control table points at the bindings: their handles are closed once.
+    bindings_release_axes();
+}
+
+void create_world() {
+    dInitODE2(0);
+    g_ode_open = true;
+    if (!dCheckConfiguration("ODE_double_precision")) vorn_fatal("The physics library is not built in double precision");
+    vorn_array_init(&g_camera_path, sizeof(CameraKeyframe));
+    // The bike contacts' two scratch arrays are created with the bike collision step.
+    race_world_create();
+}
+
+int shutdown(MainLoop* L) {
+    vorn_log("Close\n");
+    if (g_net.socket >= 0) {
+        if (net_send_disconnect()) {
+            app_message("Disconnecting\n");
+        } else if (const char* e = sock_last_error()) {
+            app_message("sendto error (%.100s)", e);
+        }
+        sock_close(g_net.socket);
+    }
+    net_reset();
+    race_world_destroy();
+    if (g_ode_open) dCloseODE();
+    g_ode_open = false;
+    vorn_array_free(&g_camera_path);
+    release_inputs(L);
+    if (L->audio_file) std::fclose(L->audio_file);
+    L->audio_file = nullptr;
+    vorn_fatal_cleanup_remove(close_window_for_fatal);
+    vorn_gl_window_close(g_app_window);
+    g_app_window = nullptr;
+    L->window = nullptr;
+    engsnd_free_tables();
+    g_app_hooks.config_write();
+    vorn_log("Done\n");
+    vorn_log_close();
+    sock_cleanup();
+    util_set_message_clock(nullptr);
+    g_loop = nullptr;
+    vorn_sleep(1, 0);
+    return 0;
+}
+
+}  // namespace
 
 int app_main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::fputs("No tracks found\n", stderr);
-    return 1;
+    reset_run_state();
+    MainLoop loop;
+    MainLoop* L = &loop;
+    g_loop = L;
+    bindings_reset_defaults();
+    loop_controls_init(L);
+
+    // Linux has no text mode: standard output already carries the video frames as they are.
+    if (!sys_init_files()) {
+        vorn_fatal_box("Problem starting Skarvo", "Can't find game data\n");
+        g_loop = nullptr;
+        return 1;
+    }
+    g_net.stock_shapes_ok = net_stock_shapes_check();
+    util_clear_messages();
+    util_set_message_clock(loop_elapsed);
+    g_app_hooks.video_modes_build();
+    if (!span_detect_mmx()) vorn_log("This CPU does not have MMX!\n");
+    g_app_hooks.handling_preset_apply();
+    g_app_hooks.graphics_presets_apply();
+    g_app_hooks.texture_lists_build();
+    // The lighting record takes its built-in defaults here once the track world has it.
+    g_app_hooks.config_read();
+    engsnd_clear_slots();
+    render_options_from_settings(&g_render);
+
+    std::string err;
+    int code = app_parse_cmdline(argc, argv, {&g_render, &g_cmdline, &L->opt, &g_span_mmx}, &err);
+    if (!err.empty()) std::fputs(err.c_str(), stderr);
+    if (code < 0 && !g_cmdline.connect.empty()) g_cmdline.track.clear();
+    if (code < 0) code = discover_data();
+    if (code >= 0) {
+        util_set_message_clock(nullptr);
+        g_loop = nullptr;
+        return code;
+    }
+    g_net.server_name = g_cmdline.connect;
+    g_net.password = g_cmdline.password;
+    select_track_setting();
+
+    L->window = g_app_window = open_window(L);
+    if (!g_app_window) {
+        const char* why = vorn_last_error();
+        size_t n = std::strlen(why);
+        std::fprintf(stderr, "Can't open the window: %s%s", why, n && why[n - 1] == '\n' ? "" : "\n");
+        util_set_message_clock(nullptr);
+        g_loop = nullptr;
+        return 1;
+    }
+    vorn_fatal_cleanup_add(close_window_for_fatal);
+    open_sound(L);
+    if (!startup_first_frame(L->window)) return shutdown(L);
+
+    bind_inputs(L);
+    create_world();
+    g_race.frame_width = g_render.window_width;
+    g_race.frame_height = g_render.window_height;
+    menu_set_screen(g_cmdline.connect.empty() ? kMenuMain : -1);
+
+    vorn_log("Init time\n");
+    L->last_frame_time = loop_clock();
+    loop_run(L);
+    return shutdown(L);
 }

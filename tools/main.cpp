@@ -6,6 +6,9 @@
 #include "tools/data_set.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
+#include "tools/ground_textures.h"
+#include "tools/stock_shapes.h"
+#include "tools/tileinfo_rabbithill.h"
 #include "tools/track_rabbithill.h"
 
 #include <cstdio>
@@ -15,6 +18,9 @@
 static void (*const kWriters[])(DataSet*) = {
     data_version_write,
     track_rabbithill_write,
+    stock_shapes_write,
+    ground_textures_write,
+    tileinfo_rabbithill_write,
     track_rabbithill_assets_write,
 };
 

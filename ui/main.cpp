@@ -1,3 +1,9 @@
+#include "platform/vorn_message_box.h"
 #include "race/app_main.h"
+#include "ui/ui_hooks.h"
 
-int main(int argc, char** argv) { return app_main(argc, argv); }
+int main(int argc, char** argv) {
+    vorn_message_box_install();
+    ui_hooks_install();
+    return app_main(argc, argv);
+}

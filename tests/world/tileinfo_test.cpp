@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,7 @@ TEST_F(TileInfo, RoostLines) {
     EXPECT_EQ(a.colour[0], 300 & 0xff);
     EXPECT_EQ(a.colour[1], 255);
     EXPECT_EQ(a.colour[2], 255);
-    EXPECT_FLOAT_EQ(a.slow_angle, float(M_PI / 2));
+    EXPECT_FLOAT_EQ(a.slow_angle, float(std::numbers::pi / 2));
     const RoostType& b = t(0).roost[1];
     EXPECT_EQ(b.mode, 1);
     EXPECT_EQ(b.texture, g_textures["@roost.png"]);

@@ -63,7 +63,15 @@ TEST_F(GeneratedTrack, RabbithillLoadsWithoutAWarning) {
     EXPECT_EQ(text.find("Can't"), std::string::npos) << text;
     ASSERT_EQ(g_race.terrain, &g_terrain);
     EXPECT_EQ(g_terrain.n, 513);
-    EXPECT_EQ(g_terrain.tiles.count, 2);
+    // Dirt, grass and the fourteen transitions between them; the track bed is dirt.
+    EXPECT_EQ(g_terrain.tiles.count, 16);
+    for (int i = 0; i < g_race.gate_count; i++) {
+        int tx = int(g_race.gates[i].x / g_terrain.tile_size), tz = int(g_race.gates[i].z / g_terrain.tile_size);
+        EXPECT_EQ(g_terrain.tile_map[tz * (1 << g_terrain.k) + tx], 0) << "gate " << i;
+    }
+    int transitions = 0;
+    for (int i = 0; i < (1 << (2 * g_terrain.k)); i++) transitions += g_terrain.tile_map[i] >= 2;
+    EXPECT_GT(transitions, 1000);
     EXPECT_STREQ(g_race.track_name, "rabbithill");
     EXPECT_GE(g_race.gate_count, 8);
     EXPECT_EQ(g_race.start_gate_count, 8);

@@ -1,0 +1,13 @@
+#include "bike/engine_sound.h"
+
+// Engine-sound synthesis arrives with the sound tables; no slot is active yet.
+int engsnd_active(int slot) {
+    (void)slot;
+    return 0;
+}
+void engsnd_update(int slot, double gain) {
+    (void)slot;
+    (void)gain;
+}
+void engsnd_clear_slots() {}
+void engsnd_free_tables() {}

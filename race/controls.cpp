@@ -1,0 +1,159 @@
+#include "race/controls.h"
+
+#include "platform/vorn_devices.h"
+#include "platform/vorn_keys.h"
+#include "platform/vorn_log.h"
+
+#include <algorithm>
+#include <cmath>
+
+ControlBinding g_bindings[kBindingCount];
+BindCapture g_bind_capture;
+MenuKeys g_menu_keys;
+
+namespace {
+
+struct BindingDefault {
+    const char* label;
+    const char* key;
+};
+
+// In configuration-file order, which is also the row order of the controls menu.
+constexpr BindingDefault kBindingDefaults[kBindingCount] = {
+    {"Throttle", "x"},        {"Front Brake", "c"},    {"Rear Brake", "v"},     {"Left", "left"},
+    {"Right", "right"},       {"Clutch", "z"},         {"Upshift", "up"},       {"Downshift", "down"},
+    {"Sit/Dab", "right ctrl"}, {"Back up", "b"},       {"Lean Forward", "n"},   {"Lean Backward", "m"},
+    {"Pause", "pause"},       {"Step", "."},           {"Rewind", "\\"},        {"Skip", "/"},
+    {"Previous Bike", "["},   {"Next Bike", "]"},      {"Chat", "t"},           {"Screenshot", "s"},
+};
+
+void close_axis(VornAxis** a) {
+    if (*a) vorn_axis_close(*a);
+    *a = nullptr;
+}
+
+}  // namespace
+
+const ControlTableEntry kControlTableTemplate[kControlEntries] = {
+    {&g_bindings[kBindLeft], kCtlSteer, +1, 0},
+    {&g_bindings[kBindRight], kCtlSteer, -1, 0},
+    {&g_bindings[kBindThrottle], kCtlThrottle, +1, 0},
+    {&g_bindings[kBindFrontBrake], kCtlFrontBrake, +1, 0},
+    {&g_bindings[kBindRearBrake], kCtlRearBrake, +1, 0},
+    {&g_bindings[kBindUpshift], kCtlShift, +1, 0},
+    {&g_bindings[kBindDownshift], kCtlShift, -1, 0},
+    {&g_bindings[kBindClutch], kCtlClutch, +1, 0},
+    {&g_bindings[kBindDab], kCtlSitDab, +1, 0},
+    {&g_bindings[kBindBackUp], kCtlBackUp, +1, 0},
+    {&g_bindings[kBindLeanForward], kCtlLean, -1, 0},
+    {&g_bindings[kBindLeanBackward], kCtlLean, +1, 0},
+};
+
+void bindings_reset_defaults() {
+    for (int i = 0; i < kBindingCount; i++) {
+        ControlBinding& b = g_bindings[i];
+        close_axis(&b.axis);
+        b = ControlBinding();
+        b.label = kBindingDefaults[i].label;
+        b.key_name = kBindingDefaults[i].key;
+    }
+}
+
+void bindings_resolve(VornWindow* w) {
+    for (ControlBinding& b : g_bindings) {
+        b.key_code = 0;
+        close_axis(&b.axis);
+        if (!b.key_name.empty()) {
+            uint32_t code = 0;
+            if (vorn_key_code(w, &code, b.key_name.c_str())) b.key_code = code;
+        } else if (!b.axis_name.empty()) {
+            b.axis = vorn_axis_open(w, b.axis_name.c_str());
+        }
+    }
+}
+
+void bindings_release_axes() {
+    for (ControlBinding& b : g_bindings) close_axis(&b.axis);
+}
+
+float binding_axis_value(const ControlBinding& b, int32_t raw) {
+    float range = b.axis_max - b.axis_min;
+    if (range == 0) return 0;  // a range read from the file as two equal ends
+    float v = (float(raw) / 32768.0f - b.axis_min) / range;
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+void bind_capture_end(int debug) {
+    for (VornAxis*& a : g_bind_capture.watched) close_axis(&a);
+    g_bind_capture.watched.clear();
+    g_bind_capture.names.clear();
+    g_bind_capture.binding = nullptr;
+    if (debug) vorn_log("Done watching pots\n");
+}
+
+int bind_capture_key(VornWindow* w, uint32_t code, int debug) {
+    ControlBinding* b = g_bind_capture.binding;
+    if (!b) return 0;
+    if (code != g_menu_keys.esc) {
+        const char* name = vorn_key_name(w, code);
+        if (!name) return 1;  // no name to store: keep waiting
+        b->key_name = name;
+        b->key_code = code;
+        b->axis_name.clear();
+        close_axis(&b->axis);
+    }
+    bind_capture_end(debug);
+    return 1;
+}
+
+void bind_capture_axes(int debug) {
+    ControlBinding* b = g_bind_capture.binding;
+    if (!b) return;
+    int best = -1;
+    float best_v = 0;
+    for (size_t i = 0; i < g_bind_capture.watched.size(); i++) {
+        VornAxis* a = g_bind_capture.watched[i];
+        if (!a) continue;
+        float v = float(vorn_axis_read(a)) / 32768.0f;
+        if (best < 0 || std::fabs(v) > std::fabs(best_v)) {
+            best = int(i);
+            best_v = v;
+        }
+    }
+    if (best < 0 || std::fabs(best_v) <= 0.5f) return;
+    VornAxis* a = g_bind_capture.watched[size_t(best)];
+    g_bind_capture.watched[size_t(best)] = nullptr;
+    b->key_name.clear();
+    b->key_code = 0;
+    close_axis(&b->axis);
+    b->axis = a;
+    const auto& names = g_bind_capture.names;
+    b->axis_name = size_t(best) < names.size() && names[size_t(best)] ? names[size_t(best)] : "";
+    b->axis_min = best_v >= 0 ? 0.0625f : -0.0625f;
+    b->axis_max = best_v >= 0 ? 0.9375f : -0.9375f;
+    bind_capture_end(debug);
+}
+
+void menu_keys_resolve(VornWindow* w) {
+    struct Key {
+        uint32_t* code;
+        const char* name;
+    } keys[] = {
+        {&g_menu_keys.up, "up"},
+        {&g_menu_keys.down, "down"},
+        {&g_menu_keys.left, "left"},
+        {&g_menu_keys.right, "right"},
+        {&g_menu_keys.enter, "enter"},
+        {&g_menu_keys.keypad_enter, "keypad enter"},
+        {&g_menu_keys.esc, "esc"},
+        {&g_menu_keys.pause, "pause"},
+        {&g_menu_keys.cursor_left, "cursor-left"},
+        {&g_menu_keys.cursor_right, "cursor-right"},
+        {&g_menu_keys.page_up, "page up"},
+        {&g_menu_keys.page_down, "page down"},
+    };
+    for (Key& k : keys) {
+        *k.code = 0;
+        if (!vorn_key_code(w, k.code, k.name)) *k.code = 0;
+    }
+}

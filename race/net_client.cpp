@@ -1,0 +1,19 @@
+#include "race/net_client.h"
+
+NetClientState g_net;
+
+// The protocol arrives with online play; offline nothing happens here.
+void net_tick() {}
+
+int net_send_disconnect() { return 0; }
+
+void net_reset() {
+    g_net.server_name.clear();
+    g_net.own_slot = kRiderSlots;
+    g_net.grid = kRiderSlots;
+    g_net.socket = -1;
+    g_net.state = 0;
+    g_net.estimated_server_tick = 0;
+    g_net.off_course_scale = 1.5f;
+    g_net.off_course_bias = 10;
+}

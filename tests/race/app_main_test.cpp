@@ -1,0 +1,208 @@
+#include "engine/path.h"
+#include "engine/race_state.h"
+#include "engine/sys_files.h"
+#include "engine/vfs_index.h"
+#include "platform/vorn_log.h"
+#include "platform/vorn_signals.h"
+#include "platform/vorn_window.h"
+#include "platform/vorn_window_headless.h"
+#include "race/app_hooks.h"
+#include "race/app_main.h"
+#include "race/cmdline.h"
+#include "race/discovery.h"
+#include "race/play_state.h"
+#include "race/startup_gl.h"
+
+#include "support/fake_system.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A whole run of the program in this process: a home and a data folder of the
+// test's own, a headless window and a virtual clock.
+struct Program : ::testing::Test {
+    TempDir xdg, data;
+    FakeSystem sys{5000000};
+    std::string digest;
+
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
+        setenv("QV_HOME", data.path().c_str(), 1);
+        unsetenv("VORN_LOGFILE");
+        vfs_reset_for_tests();
+        vorn_log_reset_for_tests();
+        vorn_window_headless(1);
+        app_hooks_reset();
+        path_set_folder_opener_for_tests("true", 1);
+        // The game data: an archive whose digest the program is told to expect.
+        data.write("zzzz.saf", "0 empty\n-\n");
+        uint8_t d[20];
+        ASSERT_TRUE(sys_digest_file_head((data.path() + "zzzz.saf").c_str(), d));
+        static const char* hex = "0123456789abcdef";
+        for (uint8_t b : d) digest += std::string{hex[b >> 4], hex[b & 15]};
+        sys_set_game_data_digest(digest.c_str());
+    }
+    void TearDown() override {
+        vorn_quit_signals_restore();
+        vfs_reset_for_tests();
+        unsetenv("QV_HOME");
+    }
+
+    void add_track(const std::string& folder, const std::string& desc) {
+        data.write(folder + "/terrain.hf", "x");
+        if (!desc.empty()) data.write(folder + "/desc", desc);
+    }
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), "skarvo");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return app_main(int(args.size()), argv.data());
+    }
+    // Asks the run to quit as Ctrl+C would: the first event fetch finds the close event.
+    void quit_at_first_tick() {
+        vorn_quit_signals_install();
+        std::raise(SIGINT);
+    }
+    std::string log() { return xdg.read("Skarvo/lastlog.txt"); }
+};
+
+// Positions of the texts in the log, in the order given; npos where missing.
+std::vector<size_t> positions(const std::string& log, std::vector<std::string> texts) {
+    std::vector<size_t> at;
+    size_t from = 0;
+    for (const std::string& t : texts) {
+        size_t p = log.find(t, from);
+        at.push_back(p);
+        if (p != std::string::npos) from = p + t.size();
+    }
+    return at;
+}
+
+TEST_F(Program, RunsUntilCloseThenShutsDownInOrder) {
+    add_track("tracks/t1", "Track One\n");
+    quit_at_first_tick();
+    int code = run({"--password", "hunter2", "--debug"});
+    EXPECT_EQ(code, 0);
+    std::string text = log();
+    for (size_t p : positions(text, {"VORN 0.31\n", "tracks/t1 -> Track One\n", "GL_VENDOR: ", "GL_EXTENSIONS: ",
+                                     "Create World\n", "Init time\n", "Create frame\n", "Keys\n", "Key\n",
+                                     "Next Frame\n", "Close\n", "Deallocating bikes\n", "Done\n"}))
+        EXPECT_NE(p, std::string::npos) << text;
+    EXPECT_EQ(text.find("hunter2"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 5), "Done\n");  // the log is closed after it
+    EXPECT_EQ(g_menu.screen, kMenuMain);
+    EXPECT_EQ(g_app_window, nullptr);
+    // The shutdown's pause of one second, on the virtual clock.
+    ASSERT_FALSE(sys.sleeps.empty());
+    EXPECT_EQ(sys.sleeps.back(), 999);
+}
+
+TEST_F(Program, RunsWithTheRealWindowUnderTheVirtualDisplay) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        if (std::getenv("CI")) FAIL() << "no display for the window tests";
+        GTEST_SKIP() << "no display";
+    }
+    vorn_window_headless(0);
+    static const char* (*defaults)(const char*) = g_app_hooks.setting_text;
+    AppHooks h{};
+    h.setting_text = [](const char* key) {
+        return std::string(key) == "video_mode" ? "Windowed" : defaults(key);
+    };
+    app_hooks_install(h);
+    add_track("tracks/t1", "");
+    quit_at_first_tick();
+    EXPECT_EQ(run({"--width", "320", "--height", "240", "--glfinish"}), 0);
+    std::string text = log();
+    EXPECT_NE(text.find("GL_VERSION: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("GL_VERSION: NULL"), std::string::npos) << text;
+    EXPECT_EQ(g_race.frame_width, 320);
+    for (size_t p : positions(text, {"Init time\n", "Show\n", "Close\n", "Deleting OpenGL context\n", "Done\n"}))
+        EXPECT_NE(p, std::string::npos) << text;
+}
+
+TEST_F(Program, ConnectDropsTheTrackAndOpensNoMenu) {
+    add_track("tracks/t1", "");
+    quit_at_first_tick();
+    EXPECT_EQ(run({"--track", "tracks/t1", "--connect", "skarvo:host:19801"}), 0);
+    EXPECT_EQ(g_cmdline.track, "");
+    EXPECT_EQ(g_cmdline.connect, "host:19801");
+    EXPECT_EQ(g_menu.screen, -1);
+}
+
+TEST_F(Program, TrackOptionSelectsTheTrackSetting) {
+    add_track("tracks/b", "Bravo\n");
+    add_track("tracks/a", "Alpha\n");
+    add_track("rabbithill", "Rabbit Hill\n");
+    quit_at_first_tick();
+    EXPECT_EQ(run({"--track", "tracks/b"}), 0);
+    ASSERT_EQ(g_tracks.tracks.size(), 3u);
+    EXPECT_EQ(g_tracks.tracks[0].name, "Alpha");
+    EXPECT_EQ(g_tracks.current, 1);
+
+    quit_at_first_tick();  // without the option, the remembered "rabbithill"
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(g_tracks.tracks[2].folder, "rabbithill");
+    EXPECT_EQ(g_tracks.current, 2);
+}
+
+TEST_F(Program, NoTrackEndsWithCodeOne) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No tracks found\n");
+    EXPECT_EQ(log().find("Init time"), std::string::npos);
+}
+
+TEST_F(Program, MissingGameDataShowsTheBoxAndFails) {
+    sys_set_game_data_digest("0000000000000000000000000000000000000000");
+    add_track("tracks/t1", "");
+    EXPECT_EQ(run({}), 1);
+    ASSERT_EQ(sys.boxes.size(), 1u);
+    EXPECT_EQ(sys.boxes[0].caption, "Problem starting Skarvo");
+    EXPECT_EQ(sys.boxes[0].text, "Can't find game data\n");
+}
+
+TEST_F(Program, CommandLineErrorsReturnOneBeforeAnyWindow) {
+    add_track("tracks/t1", "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--bikes", "2", "--lod-bias", "x"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "--bikes doesn't do anything anymore\nBad arg for --lod-bias\n");
+    EXPECT_EQ(log().find("Options:"), std::string::npos);  // no window was opened
+}
+
+TEST_F(Program, OpenHomeEndsWithCodeZeroBeforeAnyWindow) {
+    add_track("tracks/t1", "");
+    EXPECT_EQ(run({"--open-home"}), 0);
+    EXPECT_TRUE(xdg.exists("Skarvo"));
+    EXPECT_EQ(log().find("Options:"), std::string::npos);
+}
+
+TEST(FirstFrame, GivesUpAfter162Waits) {
+    FakeSystem sys(0);
+    vorn_window_headless(1);
+    VornWindow* w = vorn_gl_window_open("t", 640, 480, 16, 0, 16, 0, 0);
+    ASSERT_NE(w, nullptr);
+    vorn_headless_set_hidden(w, 1);
+    EXPECT_FALSE(startup_first_frame(w));
+    EXPECT_EQ(sys.sleeps.size(), 161u);
+    EXPECT_GE(sys.now_ms, 10000);
+
+    vorn_headless_set_hidden(w, 0);
+    vorn_headless_fail_next_end(w);
+    EXPECT_FALSE(startup_first_frame(w));
+    EXPECT_TRUE(startup_first_frame(w));
+    vorn_gl_window_close(w);
+}
+
+}  // namespace

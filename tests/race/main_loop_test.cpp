@@ -1,0 +1,313 @@
+#include "engine/race_state.h"
+#include "platform/vorn_events.h"
+#include "platform/vorn_keys.h"
+#include "platform/vorn_window.h"
+#include "platform/vorn_window_headless.h"
+#include "race/app_hooks.h"
+#include "race/main_loop.h"
+#include "race/net_client.h"
+#include "race/play_state.h"
+#include "race/standings.h"
+
+#include "support/fake_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Loop : ::testing::Test {
+    FakeSystem sys{1000000};
+    VornWindow* w = nullptr;
+    MainLoop L;
+    std::vector<float> throttle;  // the throttle control of every tick
+    static Loop* self;
+
+    void SetUp() override {
+        self = this;
+        app_hooks_reset();
+        vorn_window_headless(1);
+        w = vorn_gl_window_open("test", 640, 480, 16, 0, 16, 0, 0);
+        ASSERT_NE(w, nullptr);
+        L.window = w;
+        bindings_reset_defaults();
+        bindings_resolve(w);
+        menu_keys_resolve(w);
+        loop_controls_init(&L);
+        L.last_frame_time = loop_clock();
+        L.tick_observer = [](const MainLoop& l) { self->throttle.push_back(l.input[kCtlThrottle]); };
+        g_quit = 0;
+        g_menu = MenuState();
+        g_viewed_slot = 0;
+    }
+    void TearDown() override {
+        bindings_release_axes();
+        vorn_gl_window_close(w);
+        g_race.track_folder = nullptr;
+    }
+
+    // A frame whose drawing took ms of the clock.
+    bool frame_after(int64_t ms) {
+        sys.now_ms += ms;
+        return loop_frame(&L);
+    }
+    uint32_t code_of(const char* key) {
+        uint32_t c = 0;
+        EXPECT_TRUE(vorn_key_code(w, &c, key)) << key;
+        return c;
+    }
+    // An event stamped ms after the given clock time (ms).
+    void push_at(int64_t at_ms, uint32_t code, int down) {
+        vorn_event_push_at(w, code, down, int32_t(at_ms / 1000), int32_t(at_ms % 1000) * 1000);
+    }
+    // Pretends a track is loaded with the local human in slot 0.
+    void ride() {
+        static char folder[] = "tracks/t";
+        g_race.track_folder = folder;
+        g_race.control_kind[0] = 0;
+    }
+};
+Loop* Loop::self = nullptr;
+
+TEST_F(Loop, TicksFollowTheElapsedTimeWhateverTheFrameTimes) {
+    double start = L.last_frame_time;
+    for (int64_t ms : {0, 3, 17, 40, 100, 1, 64, 9, 33, 120, 2, 8})
+        ASSERT_TRUE(frame_after(ms));
+    double elapsed = L.last_frame_time - start;
+    EXPECT_NEAR(L.total_elapsed, elapsed, 1e-9);
+    EXPECT_EQ(L.ticks_run, int64_t(std::ceil(L.due_time * 128 - 1e-9)));
+    EXPECT_NEAR(double(L.ticks_run) / 128, elapsed, 1.0 / 128);
+
+    // A stall of 0.5 s advances 16 ticks only.
+    int64_t before = L.ticks_run;
+    double due = L.due_time;
+    ASSERT_TRUE(frame_after(500));
+    EXPECT_DOUBLE_EQ(L.due_time - due, 0.125);
+    EXPECT_NEAR(double(L.ticks_run - before), 16, 1);
+}
+
+TEST_F(Loop, EventsGoToTheTickWhoseDueTimeCoversTheirStamp) {
+    int64_t t0 = sys.now_ms;
+    uint32_t x = code_of("x");
+    push_at(t0 + 10, x, 1);   // due in tick 2 (15.6 ms)
+    push_at(t0 + 30, x, 0);   // tick 4 (31.25 ms)
+    push_at(t0 + 47, x, 1);   // tick 7 (54.7 ms), the frame's last
+    ASSERT_TRUE(frame_after(50));
+    EXPECT_EQ(throttle, (std::vector<float>{0, 1, 1, 0, 0, 0, 1}));
+
+    // The last tick of a frame takes every pending event, also one stamped later.
+    throttle.clear();
+    push_at(sys.now_ms + 5000, x, 0);
+    ASSERT_TRUE(frame_after(30));
+    ASSERT_FALSE(throttle.empty());
+    EXPECT_EQ(throttle.back(), 0);
+    EXPECT_EQ(throttle.front(), 1);
+}
+
+TEST_F(Loop, FrameRateLockAdvancesExactlyOneFrameAndSleepsTheRest) {
+    L.opt.lock_fps = 30;
+    for (int i = 0; i < 60; i++) {
+        int64_t before_ms = sys.now_ms;
+        int64_t ticks = L.ticks_run;
+        double due = L.due_time;
+        ASSERT_TRUE(frame_after(5));
+        EXPECT_NEAR(L.due_time - due, 1.0 / 30, 1e-12);
+        int64_t ran = L.ticks_run - ticks;
+        EXPECT_TRUE(ran == 4 || ran == 5) << ran;
+        EXPECT_GE(sys.now_ms - before_ms, 33);  // slept to the frame time
+    }
+    EXPECT_NEAR(L.due_time, 60.0 / 30, 1e-9);
+}
+
+TEST_F(Loop, WarpRunsAHundredTicksOfflineOnly) {
+    L.opt.warp = 1;
+    ASSERT_TRUE(frame_after(1));
+    EXPECT_EQ(L.ticks_run, 100);
+    ASSERT_TRUE(frame_after(40));
+    EXPECT_EQ(L.ticks_run, 200);
+
+    g_net.socket = 3;  // online the frame's own time counts, stretched to the server
+    g_net.estimated_server_tick = g_race.tick + 1;
+    int64_t before = L.ticks_run;
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_NEAR(double(L.ticks_run - before), 20 * 0.128, 1);
+    g_net.socket = -1;
+}
+
+TEST_F(Loop, MenuOverTheOwnRideStopsRaceTicksOfflineOnly) {
+    ride();
+    int tick = g_race.tick;
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_GT(g_race.tick, tick);
+
+    menu_set_screen(kMenuMain);
+    tick = g_race.tick;
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_EQ(g_race.tick, tick);
+
+    g_net.server_name = "server";
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_GT(g_race.tick, tick);
+    g_net.server_name.clear();
+}
+
+TEST_F(Loop, ReleaseAfterTheMenuClosedZeroesTheControl) {
+    ride();
+    uint32_t x = code_of("x"), esc = code_of("esc");
+    menu_set_screen(kMenuMain);
+    push_at(sys.now_ms + 1, x, 1);  // pressed while the menu is open
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_EQ(L.controls[2].value, 1);  // the table follows the key behind the menu
+    push_at(sys.now_ms + 1, esc, 1);
+    push_at(sys.now_ms + 2, x, 0);
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_EQ(g_menu.screen, -1);
+    EXPECT_EQ(L.controls[2].value, 0);
+    EXPECT_EQ(throttle.back(), 0);
+}
+
+TEST_F(Loop, EscTogglesTheMainMenuAndGlobalKeysNeedNoMenu) {
+    ride();
+    uint32_t esc = code_of("esc"), pause = code_of("pause");
+    push_at(sys.now_ms + 1, esc, 1);
+    ASSERT_TRUE(frame_after(10));
+    EXPECT_EQ(g_menu.screen, kMenuMain);
+    push_at(sys.now_ms + 1, pause, 1);  // goes to the menu, not to the pause
+    push_at(sys.now_ms + 2, esc, 1);
+    ASSERT_TRUE(frame_after(10));
+    EXPECT_EQ(g_menu.screen, -1);
+    EXPECT_EQ(L.paused, 0);
+
+    push_at(sys.now_ms + 1, pause, 1);
+    ASSERT_TRUE(frame_after(10));
+    EXPECT_EQ(L.paused, 1);
+    int tick = g_race.tick;
+    ASSERT_TRUE(frame_after(30));
+    EXPECT_EQ(g_race.tick, tick);  // paused: no race ticks
+    push_at(sys.now_ms + 1, code_of("."), 1);  // the step key runs exactly one
+    ASSERT_TRUE(frame_after(10));
+    EXPECT_EQ(g_race.tick, tick + 1);
+
+    g_net.server_name = "server";  // online the pause key does nothing and pause clears
+    push_at(sys.now_ms + 1, pause, 1);
+    ASSERT_TRUE(frame_after(10));
+    EXPECT_EQ(L.paused, 0);
+    g_net.server_name.clear();
+}
+
+TEST_F(Loop, ScreenChangeLatchAndConsoleKey) {
+    ride();
+    static std::vector<int> keys;
+    keys.clear();
+    AppHooks h{};
+    h.menu_key = [](int code) {
+        if (g_menu.changed) return;  // as the menus do: the latch eats the key
+        keys.push_back(code);
+    };
+    app_hooks_install(h);
+    uint32_t t = code_of("t"), down = code_of("down");
+    push_at(sys.now_ms + 1, t, 1);     // opens the console line
+    push_at(sys.now_ms + 2, down, 1);  // same tick: the screen changed, so latched
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(g_menu.screen, kMenuConsole);
+    EXPECT_TRUE(keys.empty());
+    push_at(sys.now_ms + 1, down, 1);  // next frame: the latch is clear
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(keys, (std::vector<int>{int(down)}));
+}
+
+TEST_F(Loop, KeyCaptureTakesTheNextNamedKeyAndEscCancels) {
+    uint32_t q = code_of("q"), esc = code_of("esc");
+    ControlBinding& b = g_bindings[kBindThrottle];
+    g_bind_capture.binding = &b;
+    push_at(sys.now_ms + 1, 'q', 1);  // a typed character has no name: still waiting
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(g_bind_capture.binding, &b);
+    push_at(sys.now_ms + 1, q, 1);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(g_bind_capture.binding, nullptr);
+    EXPECT_EQ(b.key_code, q);
+    EXPECT_EQ(b.key_name, vorn_key_name(w, q));
+
+    g_bind_capture.binding = &b;
+    push_at(sys.now_ms + 1, esc, 1);  // cancels, and is used up: no menu opens
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(g_bind_capture.binding, nullptr);
+    EXPECT_EQ(b.key_code, q);
+    EXPECT_EQ(g_menu.screen, -1);
+}
+
+TEST_F(Loop, PreviousAndNextBikeFollowTheStandings) {
+    ride();
+    uint32_t prev = code_of("["), next = code_of("]");
+    auto press = [&](uint32_t c) {
+        push_at(sys.now_ms + 1, c, 1);
+        ASSERT_TRUE(frame_after(5));
+    };
+    press(next);  // empty standings: nothing changes
+    EXPECT_EQ(g_viewed_slot, 0);
+
+    int slots[] = {3, 7, 5, 9};
+    for (int i = 0; i < 4; i++) g_standings[i] = {slots[i], 10 - i, 100 * i};
+    g_standings_count = 4;
+    for (int s : slots) g_race.control_kind[s] = 2;
+    g_viewed_slot = 5;
+    press(prev);
+    EXPECT_EQ(g_viewed_slot, 7);
+    press(next);
+    press(next);
+    press(next);  // stays on the last
+    EXPECT_EQ(g_viewed_slot, 9);
+
+    g_viewed_slot = 0;  // the player's own view, absent from the standings
+    press(prev);
+    EXPECT_EQ(g_viewed_slot, 0);
+    static double (*defaults)(const char*) = g_app_hooks.setting_number;
+    AppHooks h{};
+    h.setting_number = [](const char* key) { return std::string(key) == "spy" ? 1.0 : defaults(key); };
+    app_hooks_install(h);
+    press(prev);  // with spy on: from "absent" (the count) to the last row
+    EXPECT_EQ(g_viewed_slot, 9);
+    g_standings_count = 0;
+}
+
+TEST_F(Loop, CloseEventEndsTheLoopAndFailedSwapToo) {
+    push_at(sys.now_ms + 1, VORN_EV_CLOSE, 1);
+    EXPECT_TRUE(frame_after(10));
+    EXPECT_EQ(g_quit, 1);
+    EXPECT_FALSE(frame_after(10));
+
+    g_quit = 0;
+    vorn_headless_fail_next_end(w);
+    EXPECT_FALSE(frame_after(10));
+}
+
+TEST_F(Loop, HiddenWindowStillRunsTheTicks) {
+    vorn_headless_set_hidden(w, 1);
+    int64_t frames = vorn_headless_frames(w);
+    ASSERT_TRUE(frame_after(50));
+    EXPECT_EQ(vorn_headless_frames(w), frames);
+    EXPECT_GE(L.ticks_run, 6);
+}
+
+TEST_F(Loop, TitleViewWithoutTrackAndTabCycle) {
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(L.view, kViewTitle);
+    ride();
+    g_race.control_kind[0] = 1;  // watching a replay: every view is allowed
+    static int bike;              // any non-null bike pointer will do for the choice
+    g_race.bikes[0] = reinterpret_cast<Bike*>(&bike);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(L.view, kViewRider);
+    for (int expect : {kViewChase, kViewFree, kViewRider}) {
+        push_at(sys.now_ms + 1, '\t', 1);
+        ASSERT_TRUE(frame_after(5));
+        EXPECT_EQ(L.view, expect);
+    }
+    g_race.bikes[0] = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The built program on the data the build generated: it must start, run until it
+// is asked to quit and shut down in order; damaged game data must stop it at once.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    pid_t pid = -1;
+};
+
+// Starts the program with its own data and home folders; standard error goes to a file.
+ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> env = {"QV_HOME=" + dir.path() + "data", "XDG_DATA_HOME=" + dir.path() + "home",
+                                    "CI=true"};
+    for (char** e = environ; *e; e++) {
+        std::string v = *e;
+        if (v.rfind("QV_HOME=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("CI=", 0) == 0) continue;
+        env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    std::string program = std::string(SKARVO_GAME_DIR) + "/skarvo";
+    std::vector<std::string> argv_s = {program};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string err = dir.path() + "stderr.txt";
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ProgramRun run;
+    int rc = posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) run.pid = -1;
+    return run;
+}
+
+int wait_exit(ProgramRun& run) {
+    int status = 0;
+    if (waitpid(run.pid, &status, 0) != run.pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool wait_for_log(const TempDir& dir, const std::string& text, int seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (dir.read("home/Skarvo/lastlog.txt").find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+struct ProgramTest : ::testing::Test {
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) {
+            if (std::getenv("CI")) FAIL() << "no display: run the tests under xvfb-run";
+            GTEST_SKIP() << "no display";
+        }
+        fs::copy(std::string(SKARVO_GAME_DIR) + "/zzzz.saf", dir.path() + "data/zzzz.saf");
+        fs::copy(std::string(SKARVO_GAME_DIR) + "/rabbithill", dir.path() + "data/rabbithill",
+                 fs::copy_options::recursive);
+    }
+    TempDir dir{};
+    bool made_data = fs::create_directories(dir.path() + "data");
+};
+
+TEST_F(ProgramTest, RunsOnGeneratedDataUntilAskedToQuit) {
+    ProgramRun run = start_program(dir, {"--nosound"});
+    ASSERT_GT(run.pid, 0);
+    bool started = wait_for_log(dir, "Init time\n", 120);
+    kill(run.pid, SIGTERM);
+    int code = wait_exit(run);
+    ASSERT_TRUE(started) << dir.read("stderr.txt");
+    EXPECT_EQ(code, 0) << dir.read("stderr.txt");
+    std::string log = dir.read("home/Skarvo/lastlog.txt");
+    size_t close = log.find("] Close\n");
+    ASSERT_NE(close, std::string::npos);
+    EXPECT_NE(log.find("] Done\n", close), std::string::npos);
+    EXPECT_NE(log.find("] Window shutdown complete\n", close), std::string::npos);
+}
+
+TEST_F(ProgramTest, DamagedGameDataStopsStartUpWithExitCodeOne) {
+    {
+        std::fstream f(dir.path() + "data/zzzz.saf", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(100);
+        char c = 0;
+        f.get(c);
+        f.seekp(100);
+        f.put(char(c ^ 0x20));
+    }
+    ProgramRun run = start_program(dir);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(wait_exit(run), 1);
+    std::string err = dir.read("stderr.txt");
+    EXPECT_NE(err.find("Problem starting Skarvo"), std::string::npos) << err;
+    EXPECT_NE(err.find("Can't find game data"), std::string::npos) << err;
+    EXPECT_EQ(dir.read("home/Skarvo/lastlog.txt").find("Creating window"), std::string::npos);
+}
+
+}  // namespace

@@ -368,15 +368,26 @@ void track_rabbithill_write(DataSet* set) {
     shading.insert(shading.end(), t->shading, t->shading + size_t(n) * n * 3);
     add(set, "shadingx2.ppm", shading.data(), shading.size());
 
-    // Tile map: dirt on the track bed, grass elsewhere.
+    // Tile map: dirt on the track bed, grass elsewhere, and at the edge of the
+    // bed the transition tile whose dirt corners are the corners on the bed.
     int tiles = 1 << kSizeExponent;
+    int corners_side = tiles + 1;
+    std::vector<uint8_t> on_bed(size_t(corners_side) * corners_side);
+    for (int cz = 0; cz < corners_side; cz++)
+        for (int cx = 0; cx < corners_side; cx++) {
+            float d;
+            float x = 2.0f * float(cx) * kCellSize, z = 2.0f * float(cz) * kCellSize;
+            on_bed[size_t(cz) * corners_side + cx] = index.nearest(course, x, z, kHalfWidth + 3.0f, &d) >= 0;
+        }
     std::vector<uint8_t> tilemap(size_t(tiles) * tiles);
     for (int tz = 0; tz < tiles; tz++)
         for (int tx = 0; tx < tiles; tx++) {
-            float d;
-            float x = (2.0f * tx + 1.0f) * kCellSize, z = (2.0f * tz + 1.0f) * kCellSize;
-            int i = index.nearest(course, x, z, kHalfWidth + 3.0f, &d);
-            tilemap[size_t(tz) * tiles + tx] = i >= 0 ? kRabbithillDirtTile : kRabbithillGrassTile;
+            auto bed = [&](int dx, int dz) { return on_bed[size_t(tz + dz) * corners_side + tx + dx]; };
+            int mask = bed(0, 0) << 3 | bed(1, 0) << 2 | bed(0, 1) << 1 | bed(1, 1);
+            uint8_t tile = mask == 15 ? kRabbithillDirtTile
+                           : mask == 0 ? kRabbithillGrassTile
+                                       : uint8_t(kRabbithillFirstTransition + mask - 1);
+            tilemap[size_t(tz) * tiles + tx] = tile;
         }
     add(set, "tilemap", tilemap.data(), tilemap.size());
     add(set, "lighting", lighting_text(light));

@@ -1,6 +1,5 @@
-// What the default track's files name besides its own folder: its ground
-// materials ("tileinfo" and their textures), the sky faces and the starting
-// gate's picture and collision shape.
+// What the default track's files name besides its own folder and its ground
+// materials: the sky faces and the starting gate's picture and collision shape.
 #include "tools/track_rabbithill.h"
 
 #include <cmath>
@@ -9,34 +8,6 @@
 #include <string>
 
 namespace {
-
-// The ground materials, in tile map order.
-struct Material {
-    const char* texture;
-    float friction;                    // grip at the key speed
-    float roll_a, roll_b;              // rolling resistance
-    uint8_t colour[3];                 // mean colour of the texture
-    int variation;                     // texel noise amplitude
-    const char* roost;                 // the spray it throws
-};
-
-const Material kMaterials[] = {
-    {"@grass.ppm", 0.8f, 6.0f, 18.0f, {78, 122, 52}, 22,
-     "texture=@roost.ppm count=6 dig=0.5 size=0.2 r=70 g=110 b=50"},
-    {"@dirt.ppm", 1.05f, 5.0f, 15.0f, {128, 96, 64}, 26,
-     "texture=@roost.ppm count=12 dig=1 size=0.25 r=120 g=90 b=60"},
-};
-
-std::string tileinfo_text() {
-    std::string s;
-    char buf[256];
-    for (const Material& m : kMaterials) {
-        std::snprintf(buf, sizeof buf, "texture %s\nfriction %g 1\nroll_resist %g %g 1\nroost %s\naddtile\n",
-                      m.texture, double(m.friction), double(m.roll_a), double(m.roll_b), m.roost);
-        s += buf;
-    }
-    return s;
-}
 
 // A deterministic hash of a texel, 0..255.
 uint32_t texel_noise(uint32_t x, uint32_t y, uint32_t seed) {
@@ -81,11 +52,7 @@ std::string startgate_shape() {
 }  // namespace
 
 void track_rabbithill_assets_write(DataSet* set) {
-    data_add_loose(set, "rabbithill/tileinfo", tileinfo_text());
     uint32_t seed = 1;
-    for (const Material& m : kMaterials) data_add_member(set, m.texture + 1, ppm(64, m.colour, m.variation, seed++));
-    const uint8_t dust[3] = {150, 120, 90};
-    data_add_member(set, "roost.ppm", ppm(16, dust, 30, seed++));
 
     // Sky: pale blue above, hazier towards the horizon.
     const uint8_t zenith[3] = {92, 140, 210}, horizon[3] = {196, 210, 228};

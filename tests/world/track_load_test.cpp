@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,7 +63,15 @@ TEST_F(GeneratedTrack, RabbithillLoadsWithoutAWarning) {
     EXPECT_EQ(text.find("Can't"), std::string::npos) << text;
     ASSERT_EQ(g_race.terrain, &g_terrain);
     EXPECT_EQ(g_terrain.n, 513);
-    EXPECT_EQ(g_terrain.tiles.count, 2);
+    // Dirt, grass and the fourteen transitions between them; the track bed is dirt.
+    EXPECT_EQ(g_terrain.tiles.count, 16);
+    for (int i = 0; i < g_race.gate_count; i++) {
+        int tx = int(g_race.gates[i].x / g_terrain.tile_size), tz = int(g_race.gates[i].z / g_terrain.tile_size);
+        EXPECT_EQ(g_terrain.tile_map[tz * (1 << g_terrain.k) + tx], 0) << "gate " << i;
+    }
+    int transitions = 0;
+    for (int i = 0; i < (1 << (2 * g_terrain.k)); i++) transitions += g_terrain.tile_map[i] >= 2;
+    EXPECT_GT(transitions, 1000);
     EXPECT_STREQ(g_race.track_name, "rabbithill");
     EXPECT_GE(g_race.gate_count, 8);
     EXPECT_EQ(g_race.start_gate_count, 8);
@@ -150,6 +159,73 @@ TEST_F(GeneratedTrack, MissingTerrainFailsAndNamesNoTrack) {
     EXPECT_EQ(g_race.track_name, nullptr);
     EXPECT_EQ(g_race.terrain, nullptr);
     EXPECT_NE(log_text().find("Can't open '@no_such_track/terrain.hf'"), std::string::npos);
+}
+
+// The writers of the gates and objects put files into the home copy of the
+// track, and the next load takes them from there.
+TEST_F(GeneratedTrack, SavedGatesAndObjectsLoadBackFromHome) {
+    ASSERT_EQ(load("rabbithill"), 1);
+    track_billboard_add(300, 1, 400, 12, 0.5f, "#40ff40#@tree.ppm");
+    track_statue_add(320, 0, 410, 0.25f, "@hay.zm", "@hay.ppm", "@startgate.shp");
+    std::string gates = track_timing_gates_text();
+    std::string billboards = track_billboards_text();
+    std::string statues = track_statues_text();
+    ASSERT_EQ(track_timing_gates_save(), 1);
+    ASSERT_EQ(track_billboards_save(), 1);
+    ASSERT_EQ(track_statues_save(), 1);
+    EXPECT_EQ(read_file(xdg.path() + "Skarvo/rabbithill/timing_gates"), gates);
+    int statues_before = g_objects.statues.count;
+    ASSERT_EQ(load("rabbithill"), 1);
+    EXPECT_EQ(track_timing_gates_text(), gates);
+    EXPECT_EQ(track_billboards_text(), billboards);
+    EXPECT_EQ(track_statues_text(), statues);
+    EXPECT_EQ(g_objects.statues.count, statues_before);
+    EXPECT_NE(billboards.find("#40ff40#@tree.ppm"), std::string::npos);
+}
+
+TEST_F(GeneratedTrack, GzippedTrackLoadsTheSame) {
+    ASSERT_EQ(load("rabbithill"), 1);
+    uint8_t hash[20];
+    std::memcpy(hash, g_race.track_hash, 20);
+    std::vector<float> heights(g_terrain.heights, g_terrain.heights + int64_t(g_terrain.n) * g_terrain.n);
+    std::string gates = track_timing_gates_text();
+    track_free();
+    // A data directory of the same files, every track file compressed by gzip(1).
+    TempDir data;
+    std::string game = SKARVO_GAME_DIR;
+    data.write("zzzz.saf", read_file(game + "/zzzz.saf"));
+    for (const char* f : {"desc", "terrain.hf", "shadingx2.ppm", "tilemap", "tileinfo", "lighting", "timing_gates"}) {
+        std::string path = data.write(std::string("rabbithill/") + f, read_file(game + "/rabbithill/" + f));
+        ASSERT_EQ(std::system(("gzip -n '" + path + "'").c_str()), 0);
+    }
+    setenv("QV_HOME", data.path().c_str(), 1);
+    vfs_reset_for_tests();
+    ASSERT_EQ(load("rabbithill"), 1);
+    EXPECT_EQ(std::memcmp(hash, g_race.track_hash, 20), 0);
+    EXPECT_EQ(std::memcmp(g_terrain.heights, heights.data(), heights.size() * 4), 0);
+    EXPECT_EQ(track_timing_gates_text(), gates);
+    EXPECT_FLOAT_EQ(g_race.fog_density, 0.0007f);
+}
+
+int g_frames_begun = 0;
+int refuse_frame() {
+    g_frames_begun++;
+    return 0;
+}
+
+TEST_F(GeneratedTrack, LoadingScreenAsksForFramesAndEditorHooksRun) {
+    static int starts = 0, stops = 0;
+    g_track_screen_hooks.begin_frame = refuse_frame;
+    g_track_editor_hooks = TrackEditorHooks{[] { starts++; }, [] { stops++; }};
+    g_track_editor_enabled = 1;
+    ASSERT_EQ(load("rabbithill"), 1);
+    track_free();
+    g_track_editor_enabled = 0;
+    g_track_editor_hooks = TrackEditorHooks{};
+    g_track_screen_hooks.begin_frame = nullptr;
+    EXPECT_GE(g_frames_begun, 2);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
 }
 
 }  // namespace

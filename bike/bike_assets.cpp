@@ -1,0 +1,76 @@
+#include "bike/bike_assets.h"
+
+#include "engine/message_log.h"
+#include "engine/shape.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int bike_skin_variant_name(char* out, size_t out_size, const char* model, const char* texture, const char* ext) {
+    if (!model || !texture || !ext || out_size == 0) return 0;
+    const char* dot = std::strrchr(model, '.');
+    if (!dot || std::strchr(dot, '/')) return 0;
+    const char* slash = std::strrchr(texture, '/');
+    const char* file = slash ? slash + 1 : texture;
+    const char* first = std::strchr(file, '-');
+    if (!first) return 0;
+    const char* second = std::strchr(first + 1, '-');
+    if (!second) return 0;
+    int n = std::snprintf(out, out_size, "%.*s%.*s%s", int(dot - model), model, int(second - first), first, ext);
+    if (n < 0 || size_t(n) >= out_size) {
+        out[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int bike_texture_name_ok(const char* name) {
+    if (!name || !name[0] || name[0] == '/' || std::strchr(name, '\\')) return 0;
+    // No ".." as a whole path component, after an optional leading "@".
+    const char* p = name[0] == '@' ? name + 1 : name;
+    while (*p) {
+        const char* end = std::strchr(p, '/');
+        size_t len = end ? size_t(end - p) : std::strlen(p);
+        if (len == 2 && p[0] == '.' && p[1] == '.') return 0;
+        if (!end) break;
+        p = end + 1;
+    }
+    return 1;
+}
+
+int bike_plate_colour(const char* tags, const char* key, uint8_t rgb[3]) {
+    if (!tags || !key) return 0;
+    const char* at = std::strstr(tags, key);
+    if (!at) return 0;
+    float v[3];
+    if (std::sscanf(at + std::strlen(key), "%f,%f,%f", &v[0], &v[1], &v[2]) != 3) return 0;
+    for (int i = 0; i < 3; i++) {
+        float c = v[i] > 0 ? (v[i] < 1 ? v[i] : 1) : 0;  // NaN counts as 0
+        rgb[i] = uint8_t(c * 255.0f);
+    }
+    return 1;
+}
+
+CollisionShape* bike_shape_instance_new(const char* name) { return name ? shape_instance_new(name) : nullptr; }
+void bike_shape_free(CollisionShape* shape) { shape_instance_free(shape); }
+
+// ---- Asset services not yet in the program: they load nothing. ----
+
+ModelPart* bike_load_model_variant(const char*, const char*, int) { return nullptr; }
+uint32_t bike_load_norm_variant(const char*, const char*) { return 0; }
+uint32_t bike_load_spec_variant(const char*, const char*) { return 0; }
+uint32_t bike_texture_load(const char*) { return 0; }
+const char* bike_texture_tags(uint32_t) { return nullptr; }
+uint32_t bike_number_texture_make(const char*, const uint8_t[3], const uint8_t[3]) { return 0; }
+void bike_texture_delete(uint32_t) {}
+
+void bike_message(const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    util_print_message(text);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Contact geometry of one wheel or sphere against one triangle. Pure single
+// precision: no state, no allocation, never NaN. Each depth is positive when
+// penetrating; point and normal say where and which way to push.
+//
+// A wheel is a torus: centre C, axle a (unit), ring radius R, tube radius r.
+// It behaves as a solid wheel: the flat disc of radius R inside the ring
+// counts as part of it, so a ridge poking into the hub is a contact too.
+// Triangles have the face normal (P1 - P0) x (P2 - P0), pointing up for terrain.
+#include "bike/vec3.h"
+
+struct GeomTriangle {
+    Vec3f p[3];
+};
+
+// Point of the ring (centre c, axis a, radius R) nearest p. A point on the axis
+// gets a fixed ring point found from trial directions.
+Vec3f geom_ring_nearest_point(Vec3f c, Vec3f a, float ring_r, Vec3f p);
+
+// Distance of b from the plane through a with normal n (n need not be unit);
+// |b - a| when n has no length.
+float geom_axial_distance(Vec3f a, Vec3f n, Vec3f b);
+
+// Ray o + t*d against the plane through q with normal n: 1 and the hit point,
+// or 0 and o when the ray runs parallel to the plane.
+int geom_ray_plane(Vec3f* out, Vec3f o, Vec3f d, Vec3f q, Vec3f n);
+
+// Wheel against triangle: depth (> 0 penetrating), with point and normal
+// (normal not always unit: callers normalise). Out values are always written.
+float geom_torus_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
+                                const GeomTriangle& tri);
+// The same, but 0 wherever the edge and vertex search would be needed: only
+// face contacts, plane crossings, hub-piercing edges and buried wheels.
+float geom_torus_triangle_probe(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
+                                const GeomTriangle& tri);
+// Smallest distance of the edges to the ring and of the vertices to the
+// wheel's disc; n is the triangle's face normal.
+float geom_torus_triangle_edges(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
+                                const GeomTriangle& tri, Vec3f n);
+
+// Sphere (centre s, radius rho) against triangle: depth, point, unit normal.
+float geom_sphere_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f s, float rho, const GeomTriangle& tri);
+
+// Replaces *point by the ring point nearest it, moved by -n * tube_r.
+void geom_torus_surface_point(Vec3f* point, Vec3f n, Vec3f c, Vec3f a, float ring_r, float tube_r);

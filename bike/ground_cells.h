@@ -1,0 +1,36 @@
+#pragma once
+// What the contact code reads of the track's ground: the height samples, the
+// tile map and the tile types with their grip and rolling-resistance points.
+// A view of the terrain record's arrays (filled once per track load); tests
+// build their own grounds.
+//
+// Geometry: n = 2 * 2^k + 1 samples per side, sample (i, j) at (i * cell, h, j * cell),
+// heights row-major (j * n + i); one tile covers 2 x 2 cells.
+#include "bike/contact_kernels.h"
+#include "world/tileinfo.h"
+
+#include <cstdint>
+
+struct GroundCells {
+    const float* heights;
+    int32_t samples;        // n
+    int32_t size_exponent;  // k
+    float cell;             // feet between samples
+    const uint8_t* tile_map;  // 2^k x 2^k tile type indices, row-major
+    const TileType* tiles;
+    int32_t tile_count;
+};
+
+// Height sample with both indices clamped to the grid: the ground continues at its edges.
+float ground_sample(const GroundCells* g, int32_t i, int32_t j);
+// The two triangles of cell (ix, iz), split along the alternating diagonal, faces up.
+void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]);
+// The tile type under a world point (clamped to the map); a default one when the map has none.
+const TileType* ground_tile_at(const GroundCells* g, float x, float z);
+
+// Friction coefficient of a tile at squared contact speed s2 (ft/s squared),
+// interpolated in squared speed.
+float ground_friction(const TileType* t, float s2);
+// Rolling resistance (lbf) of a tile at ground speed s: a touching the
+// surface, b sunk by a tube radius; interpolated in plain speed.
+void ground_roll_resistance(const TileType* t, float s, float* a, float* b);

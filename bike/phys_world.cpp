@@ -1,0 +1,93 @@
+#include "bike/phys_world.h"
+
+#include "platform/vorn_error.h"
+#include "platform/vorn_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool g_initialised = false;
+
+// The library's own reports would abort the process; end it the program's way.
+[[noreturn]] void report_fatal(const char* kind, int errnum, const char* msg, va_list ap) {
+    char text[900];
+    std::vsnprintf(text, sizeof text, msg ? msg : "", ap);
+    vorn_fatal("ODE %s %d: %s", kind, errnum, text);
+}
+
+void on_error(int errnum, const char* msg, va_list ap) { report_fatal("error", errnum, msg, ap); }
+void on_debug(int errnum, const char* msg, va_list ap) { report_fatal("internal error", errnum, msg, ap); }
+
+void on_message(int errnum, const char* msg, va_list ap) {
+    char text[900];
+    std::vsnprintf(text, sizeof text, msg ? msg : "", ap);
+    vorn_log("ODE message %d: %s\n", errnum, text);
+}
+
+}  // namespace
+
+void phys_init() {
+    if (g_initialised) return;
+    dSetErrorHandler(on_error);
+    dSetDebugHandler(on_debug);
+    dSetMessageHandler(on_message);
+    if (!dCheckConfiguration("ODE_double_precision"))
+        vorn_fatal("The physics library is not built in double precision");
+    if (!dInitODE2(0) || !dAllocateODEDataForThread(dAllocateMaskAll))
+        vorn_fatal("Can't initialise the physics library");
+    g_initialised = true;
+}
+
+void phys_close() {
+    if (!g_initialised) return;
+    dCloseODE();
+    g_initialised = false;
+}
+
+PhysWorld* phys_world_create() {
+    phys_init();
+    auto* w = static_cast<PhysWorld*>(std::calloc(1, sizeof(PhysWorld)));
+    if (!w) vorn_fatal("Out of virtual memory");
+    w->world = dWorldCreate();
+    dWorldSetGravity(w->world, 0, -kGravity, 0);
+    w->contacts = dJointGroupCreate(0);
+    return w;
+}
+
+void phys_world_destroy(PhysWorld* w) {
+    if (!w) return;
+    dJointGroupDestroy(w->contacts);
+    dWorldDestroy(w->world);
+    std::free(w);
+}
+
+dJointID phys_contact_create(PhysWorld* w, const dContact* contact) {
+    w->pending_joints++;
+    return dJointCreateContact(w->world, w->contacts, contact);
+}
+
+void phys_group_joint_added(PhysWorld* w) { w->pending_joints++; }
+
+void phys_world_empty_contacts(PhysWorld* w) {
+    dJointGroupEmpty(w->contacts);
+    w->pending_joints = 0;
+}
+
+void phys_world_step(PhysWorld* w) {
+    dWorldStep(w->world, kPhysTick);
+    phys_world_empty_contacts(w);
+}
+
+void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm) {
+    double hk = kPhysTick * kp + kd;
+    *erp = kPhysTick * kp / hk;
+    *cfm = 1.0 / hk;
+}
+
+void phys_body_set_mass(dBodyID body, dMass* m) {
+    m->c[0] = m->c[1] = m->c[2] = 0;
+    dBodySetMass(body, m);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The physics world every bike lives in, with its one contact joint group.
+// Race control owns one; tests make their own. All contact and per-tick
+// joints go into the group through phys_contact_create / phys_group_joint_added,
+// so the world always knows whether joints that point into bike records are pending.
+#include <ode/ode.h>
+
+#include <cstdint>
+
+static_assert(sizeof(dReal) == sizeof(double), "the physics library must be built in double precision");
+
+constexpr double kPhysTick = 1.0 / 128.0;
+constexpr double kGravity = 32.0;  // ft/s^2, toward -y
+
+// Surface mode of every soft contact: soft ERP and CFM with the first
+// friction approximation on both directions, the bits 0x3018. Older versions
+// of the library called those friction bits dContactApprox1; since 0.16 that
+// name also carries the rolling-friction bit, so the two are named here.
+constexpr int kSoftContactMode = dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM;
+static_assert(kSoftContactMode == 0x3018);
+
+struct PhysWorld {
+    dWorldID world;
+    dJointGroupID contacts;
+    int32_t pending_joints;  // joints put into the group since it was last emptied
+    int32_t forced_empties;  // times a bike free found joints still pending
+};
+
+// Once per process: checks the library's precision, initialises it and routes
+// its error and debug reports into the fatal-error pattern. Repeated calls do nothing.
+void phys_init();
+// Closes the library; every world must be destroyed first.
+void phys_close();
+
+// A world with gravity; initialises the library when needed.
+PhysWorld* phys_world_create();
+void phys_world_destroy(PhysWorld* w);
+
+// One contact joint in the group, not yet attached.
+dJointID phys_contact_create(PhysWorld* w, const dContact* contact);
+// Counts a joint that the caller created in the group itself (motors).
+void phys_group_joint_added(PhysWorld* w);
+void phys_world_empty_contacts(PhysWorld* w);
+// One tick: the world step, then the group emptied.
+void phys_world_step(PhysWorld* w);
+
+// Spring kp (lbf/ft) and damper kd (lbf*s/ft) as the soft contact's ERP and CFM for one tick.
+void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm);
+
+// Sets the body's mass; the centre of mass is put at the body's origin first
+// (the library refuses any other, and the symmetric bike parts leave only rounding there).
+void phys_body_set_mass(dBodyID body, dMass* m);

@@ -6,13 +6,36 @@
 
 struct TerrainRecord;
 struct Gate;
-struct LapEntry;
-struct LineSlot;
 struct Bike;
 
 constexpr int kRiderSlots = 160;        // rider slot 160 means "none"
 constexpr int kMaxStartingGates = 160;
 constexpr double kTick = 1.0 / 128.0;   // seconds per simulation tick
+constexpr int kMaxGates = 256;          // checkpoints of a track
+constexpr int kMaxLapEntries = 256;     // entries of each lap list
+constexpr int kLineSlotsPerSegment = 45;
+constexpr int32_t kLapEntryNoSegment = 100000;  // added to a lap entry that ends no course segment
+constexpr int32_t kNoLineTime = 1000000;
+
+// One point of a recorded riding line.
+struct LinePoint {
+    float x, y, z;
+    float speed;  // feet per second; negative when airborne
+    float lean;   // radians
+};
+
+// One stored riding line of one course segment (the auto pilot's line store).
+struct LineSlot {
+    LinePoint* points;  // owned; NULL when free
+    int32_t count;      // 0 = free slot
+    int32_t middle_time, end_time;
+    int32_t uses;
+    int32_t best_middle, best_end;
+    int32_t sum_middle, sum_end;
+    int32_t failures;
+    int32_t last_picked;
+    int32_t id;         // 0 for a free slot
+};
 
 struct RaceState {
     // View part.
@@ -30,10 +53,11 @@ struct RaceState {
     uint32_t map_texture = 0;
     float fog_colour[3] = {};
     float fog_density = 0;
+    int32_t first_editable_statue = 0, first_editable_billboard = 0;
 
     Gate* gates = nullptr;
     int32_t gate_count = 0;
-    LapEntry* lap_entries = nullptr;  // first lap's entries, then the normal lap's
+    int32_t* lap_entries = nullptr;   // first lap's entries, then the normal lap's; + 100000: no segment end
     LineSlot* line_store = nullptr;   // 45 slots per course segment
     int32_t* plan_table = nullptr;    // three rows of course segments
     int32_t line_id_counter = 0;

@@ -21,6 +21,7 @@ static void (*const kWriters[])(DataSet*) = {
     stock_shapes_write,
     ground_textures_write,
     tileinfo_rabbithill_write,
+    track_rabbithill_assets_write,
 };
 
 int main(int argc, char** argv) {

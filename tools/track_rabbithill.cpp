@@ -1,51 +1,420 @@
-// The default track. For now its ground only: a flat field with one rounded
-// hill, enough for the game to discover and name the track.
+// The default track "rabbithill": a motocross lap laid on rolling ground, built
+// from the course description below. Everything else (heights, shading, tile
+// map, timing gates, lighting) follows from it.
 #include "tools/track_rabbithill.h"
 
-#include <cstdint>
+#include "world/lighting.h"
+#include "world/terrain.h"
+#include "world/terrain_query.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kSizeExponent = 7;                     // 2 * 2^7 cells per side
-constexpr int kSamples = 2 * (1 << kSizeExponent) + 1;
-constexpr float kCellSize = 2.0f;                    // feet: the world is 512 ft across
-constexpr float kMaxHeight = 24.0f;                  // the height range stored, in feet
-constexpr float kHillHeight = 18.0f;                 // the rabbit hill itself
-constexpr float kHillRadius = 90.0f;                 // feet from its top to its foot
-constexpr float kHillX = 300.0f, kHillZ = 220.0f;    // its top
+constexpr double kPi = 3.14159265358979323846;
 
-// A smooth bump of plain arithmetic (no library functions), so every machine
-// computes the same bytes.
-float hill_height(float x, float z) {
-    float dx = (x - kHillX) / kHillRadius, dz = (z - kHillZ) / kHillRadius;
-    float r2 = dx * dx + dz * dz;
-    if (r2 >= 1.0f) return 0.0f;
-    float t = 1.0f - r2;
-    return kHillHeight * t * t * (3.0f - 2.0f * t);
+// ---------------------------------------------------------------------------
+// The course, leg by leg from the starting gates (feet and degrees). Turns to
+// the left (positive) swing the heading from +x towards +z.
+
+constexpr int kSizeExponent = 8;        // 513 x 513 samples
+constexpr float kCellSize = 2.0f;       // a 1024 ft square
+constexpr float kStartX = 250, kStartZ = 130;  // start straight runs along +x from here
+constexpr float kHalfWidth = 16;        // the prepared track bed
+constexpr float kShoulder = 26;         // where the bed blends back into the natural ground
+
+struct Leg {
+    const char* name;
+    float length;      // straights; turns get theirs from angle and radius
+    float turn_deg;    // 0 for a straight
+    float radius;
+    float berm;        // height of the bank on the outside of a turn
+};
+
+constexpr Leg kCourse[] = {
+    {"start straight", 500, 0, 0, 0},
+    {"first turn", 0, 180, 80, 5.0f},
+    {"jump straight", 400, 0, 0, 0},
+    {"second berm", 0, -180, 80, 4.0f},
+    {"whoop straight", 400, 0, 0, 0},
+    {"third berm", 0, 180, 80, 4.0f},
+    {"back straight", 400, 0, 0, 0},
+    {"sweeper", 0, 90, 220, 1.5f},
+    {"return", 140, 0, 0, 0},
+    {"last turn", 0, 90, 120, 2.5f},
+};
+constexpr int kLegs = int(sizeof(kCourse) / sizeof(kCourse[0]));
+
+// Jumps and whoops lie across the whole width of a straight.
+enum class Shape { Tabletop, Double, Whoops, Roller };
+struct Obstacle {
+    const char* name;
+    int leg;
+    float at;          // distance along the leg where the obstacle begins
+    Shape shape;
+    float height;
+    float length;      // tabletop: the flat top; double: the gap between the peaks; whoops: the spacing
+    int count;         // whoops
+};
+
+constexpr Obstacle kObstacles[] = {
+    {"a tabletop 40 ft long and 6 ft high after the first turn", 2, 60, Shape::Tabletop, 6, 40, 0},
+    {"a double with a 45 ft gap, 7 ft high", 2, 220, Shape::Double, 7, 45, 0},
+    {"twelve whoops 2 ft high, 11 ft apart", 4, 110, Shape::Whoops, 2, 11, 12},
+    {"a roller before the third berm", 4, 320, Shape::Roller, 3, 30, 0},
+    {"a tabletop 50 ft long and 5 ft high", 6, 70, Shape::Tabletop, 5, 50, 0},
+    {"a double with a 55 ft gap, 8 ft high", 6, 240, Shape::Double, 8, 55, 0},
+    {"a roller on the return", 8, 50, Shape::Roller, 2.5f, 36, 0},
+};
+
+// Timing gates by their place on the course; the last one is the finish line.
+struct Checkpoint {
+    int leg;
+    float at;          // distance along the leg; for turns, the fraction of it
+};
+constexpr Checkpoint kCheckpoints[] = {
+    {0, 220}, {1, 0.5f}, {2, 180}, {3, 0.5f}, {4, 60}, {5, 0.5f}, {6, 170}, {7, 0.5f}, {9, 0.5f}, {0, 80},
+};
+constexpr float kCheckpointRadius = 30;
+constexpr int kStartingGates = 8;
+constexpr float kStartingGateAt = 20;       // along the start straight
+constexpr float kStartingGateSpacing = 3.5f;
+
+// The natural ground: rolling fields and the rabbit hill in the far corner.
+float natural_ground(float x, float z) {
+    float h = 10.0f + 5.0f * std::sin(x / 170.0f) * std::cos(z / 130.0f) + 2.5f * std::sin((x + 0.6f * z) / 95.0f);
+    float dx = x - 880.0f, dz = z - 870.0f;
+    h += 32.0f * std::exp(-(dx * dx + dz * dz) / (2.0f * 95.0f * 95.0f));
+    return h;
 }
 
-std::string terrain_hf() {
-    char header[96];
-    std::snprintf(header, sizeof header, "%d %f %f %f\n:", kSizeExponent, double(kCellSize), 0.0, double(kMaxHeight));
-    std::string out = header;
-    out.reserve(out.size() + size_t(kSamples) * kSamples * 2);
-    for (int j = 0; j < kSamples; j++) {
-        for (int i = 0; i < kSamples; i++) {
-            float h = hill_height(float(i) * kCellSize, float(j) * kCellSize);
-            uint32_t v = uint32_t(h / kMaxHeight * 65535.0f + 0.5f);
-            if (v > 65535) v = 65535;
-            out += char(v & 0xff);
-            out += char(v >> 8);
+float smoothstep(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float obstacle_profile(const Obstacle& o, float s) {
+    float u = s - o.at;
+    switch (o.shape) {
+        case Shape::Tabletop: {
+            const float face = 16, landing = 18;
+            if (u < 0 || u > face + o.length + landing) return 0;
+            if (u < face) return o.height * smoothstep(0, face, u);
+            if (u < face + o.length) return o.height;
+            return o.height * (1.0f - smoothstep(face + o.length, face + o.length + landing, u));
+        }
+        case Shape::Double: {
+            const float face = 15, back = 20;
+            auto peak = [&](float p) {
+                if (p < 0 || p > face + back) return 0.0f;
+                return p < face ? o.height * smoothstep(0, face, p) : o.height * (1.0f - smoothstep(face, face + back, p));
+            };
+            return std::max(peak(u), peak(u - (face + o.length)));
+        }
+        case Shape::Whoops: {
+            if (u < 0 || u > o.length * float(o.count)) return 0;
+            return o.height * 0.5f * (1.0f - std::cos(2.0f * float(kPi) * u / o.length));
+        }
+        case Shape::Roller: {
+            if (u < 0 || u > o.length) return 0;
+            return o.height * 0.5f * (1.0f - std::cos(2.0f * float(kPi) * u / o.length));
         }
     }
-    return out;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The centre line, one point a foot.
+
+struct CentrePoint {
+    float x, z;
+    float dx, dz;      // heading
+    int leg;
+    float along;       // distance along its leg
+    float lap;         // distance along the lap
+    float berm;        // bank height here (ramped in and out of the turn)
+    float outside;     // +1: the bank is on the left of the heading, -1: on the right
+};
+
+struct Course {
+    std::vector<CentrePoint> points;
+    float leg_start[kLegs + 1];
+    float leg_length[kLegs];
+    float end_x, end_z, end_heading;
+};
+
+Course trace_course() {
+    Course c;
+    double x = kStartX, z = kStartZ, heading = 0;
+    double lap = 0;
+    for (int li = 0; li < kLegs; li++) {
+        const Leg& leg = kCourse[li];
+        double turn = leg.turn_deg * kPi / 180.0;
+        double length = leg.turn_deg != 0 ? std::fabs(turn) * leg.radius : leg.length;
+        c.leg_start[li] = float(lap);
+        c.leg_length[li] = float(length);
+        int steps = std::max(1, int(std::lround(length)));
+        double step = length / steps;
+        for (int i = 0; i < steps; i++) {
+            double along = i * step;
+            CentrePoint p;
+            p.x = float(x);
+            p.z = float(z);
+            p.dx = float(std::cos(heading));
+            p.dz = float(std::sin(heading));
+            p.leg = li;
+            p.along = float(along);
+            p.lap = float(lap + along);
+            float ramp = std::min(1.0f, float(std::min(along, length - along) / 25.0));
+            p.berm = leg.berm * ramp;
+            p.outside = turn > 0 ? -1.0f : 1.0f;  // the bank stands away from the turn's centre
+            c.points.push_back(p);
+            // Advance one step along the leg.
+            if (leg.turn_deg == 0) {
+                x += std::cos(heading) * step;
+                z += std::sin(heading) * step;
+            } else {
+                double dh = turn / steps;
+                // A chord of the arc: exact positions at every step.
+                double mid = heading + dh / 2;
+                double chord = 2 * leg.radius * std::sin(std::fabs(dh) / 2);
+                x += std::cos(mid) * chord;
+                z += std::sin(mid) * chord;
+                heading += dh;
+            }
+        }
+        lap += length;
+    }
+    c.leg_start[kLegs] = float(lap);
+    c.end_x = float(x);
+    c.end_z = float(z);
+    c.end_heading = float(heading);
+    return c;
+}
+
+// Nearest centre points through a bucket grid of 32 ft cells.
+struct CourseIndex {
+    static constexpr float kBucket = 32;
+    int side;
+    std::vector<std::vector<int>> buckets;
+
+    explicit CourseIndex(const Course& c, float world) {
+        side = int(std::ceil(world / kBucket)) + 1;
+        buckets.resize(size_t(side) * side);
+        for (int i = 0; i < int(c.points.size()); i++) {
+            int bx = std::clamp(int(c.points[i].x / kBucket), 0, side - 1);
+            int bz = std::clamp(int(c.points[i].z / kBucket), 0, side - 1);
+            buckets[size_t(bz) * side + bx].push_back(i);
+        }
+    }
+    // Index of the nearest centre point within reach, -1 when none; its distance.
+    int nearest(const Course& c, float x, float z, float reach, float* dist) const {
+        int b0x = std::max(0, int((x - reach) / kBucket)), b1x = std::min(side - 1, int((x + reach) / kBucket));
+        int b0z = std::max(0, int((z - reach) / kBucket)), b1z = std::min(side - 1, int((z + reach) / kBucket));
+        int best = -1;
+        float best_d2 = reach * reach;
+        for (int bz = b0z; bz <= b1z; bz++)
+            for (int bx = b0x; bx <= b1x; bx++)
+                for (int i : buckets[size_t(bz) * side + bx]) {
+                    float ddx = c.points[i].x - x, ddz = c.points[i].z - z;
+                    float d2 = ddx * ddx + ddz * ddz;
+                    if (d2 < best_d2) {
+                        best_d2 = d2;
+                        best = i;
+                    }
+                }
+        *dist = std::sqrt(best_d2);
+        return best;
+    }
+};
+
+float obstacles_at(int leg, float along) {
+    float h = 0;
+    for (const Obstacle& o : kObstacles)
+        if (o.leg == leg) h = std::max(h, obstacle_profile(o, along));
+    return h;
+}
+
+// Height of the prepared track at a point near centre point p.
+float track_surface(const CentrePoint& p, float x, float z) {
+    float lateral = (x - p.x) * -p.dz + (z - p.z) * p.dx;  // + on the left of the heading
+    float bed = natural_ground(p.x, p.z) + obstacles_at(p.leg, p.along);
+    float out = lateral * p.outside;                          // + towards the bank
+    float bank = p.berm * smoothstep(-0.4f * kHalfWidth, kHalfWidth, out);
+    return bed + bank;
+}
+
+float ground_height(const Course& c, const CourseIndex& idx, float x, float z) {
+    float natural = natural_ground(x, z);
+    float d;
+    int i = idx.nearest(c, x, z, kHalfWidth + kShoulder, &d);
+    if (i < 0) return natural;
+    float blend = 1.0f - smoothstep(kHalfWidth + 2.0f, kHalfWidth + kShoulder, d);
+    return natural + (track_surface(c.points[i], x, z) - natural) * blend;
+}
+
+// The centre point at a checkpoint's place.
+const CentrePoint& point_at(const Course& c, int leg, float at) {
+    float along = kCourse[leg].turn_deg != 0 ? at * c.leg_length[leg] : at;
+    float lap = c.leg_start[leg] + along;
+    size_t i = std::min(c.points.size() - 1, size_t(std::max(0.0f, std::round(lap))));
+    while (i + 1 < c.points.size() && c.points[i].lap < lap - 0.5f) i++;
+    return c.points[i];
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+void add(DataSet* set, const char* name, const void* data, size_t n) {
+    data_add_loose(set, std::string("rabbithill/") + name, std::string(static_cast<const char*>(data), n));
+}
+void add(DataSet* set, const char* name, const std::string& text) { add(set, name, text.data(), text.size()); }
+
+std::string fmt(const char* format, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0,
+                double f = 0, double g = 0) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format, a, b, c, d, e, f, g);
+    return buf;
+}
+
+// The lighting of the track, written to "lighting" and used for its shading.
+struct TrackLight {
+    float sun[3] = {0.45f, 0.8f, 0.4f};
+    float sun_colour[3] = {0.85f, 0.82f, 0.75f};
+    float ambient[3] = {0.3f, 0.32f, 0.36f};
+    float global_ambient[3] = {0.2f, 0.2f, 0.22f};
+    float fog[3] = {0.72f, 0.77f, 0.84f};
+    float fog_density = 0.0007f;
+    float near_plane = 0.25f, far_plane = 6000.0f;
+};
+
+std::string lighting_text(const TrackLight& l) {
+    std::string s;
+    s += fmt("sun_vector [ %g %g %g ]\n", l.sun[0], l.sun[1], l.sun[2]);
+    s += fmt("sun_color [ %g %g %g ]\n", l.sun_colour[0], l.sun_colour[1], l.sun_colour[2]);
+    s += fmt("ambient [ %g %g %g ]\n", l.ambient[0], l.ambient[1], l.ambient[2]);
+    s += fmt("global_ambient [ %g %g %g ]\n", l.global_ambient[0], l.global_ambient[1], l.global_ambient[2]);
+    s += fmt("fog [ %g %g %g ] %g\n", l.fog[0], l.fog[1], l.fog[2], l.fog_density);
+    s += fmt("near_plane %g\n", l.near_plane);
+    s += fmt("far_plane %g\n", l.far_plane);
+    return s;
 }
 
 }  // namespace
 
 void track_rabbithill_write(DataSet* set) {
-    data_add_loose(set, "rabbithill/desc", "Rabbit Hill\n");
-    data_add_loose(set, "rabbithill/terrain.hf", terrain_hf());
+    Course course = trace_course();
+    // The lap must close on itself: back at the start, heading +x again.
+    if (std::fabs(course.end_x - kStartX) > 0.05f || std::fabs(course.end_z - kStartZ) > 0.05f ||
+        std::fabs(std::remainder(course.end_heading, 2 * kPi)) > 1e-4) {
+        set->errors.push_back("rabbithill: the course does not close");
+        return;
+    }
+
+    TerrainRecord* t = new TerrainRecord();
+    if (!terrain_create(t, kSizeExponent, kCellSize)) {
+        delete t;
+        set->errors.push_back("rabbithill: no terrain");
+        return;
+    }
+    CourseIndex index(course, t->world_size);
+    int n = t->n;
+    std::vector<float> raw(size_t(n) * n);
+    float lo = 1e30f, hi = -1e30f;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            float h = ground_height(course, index, float(i) * kCellSize, float(j) * kCellSize);
+            raw[size_t(j) * n + i] = h;
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+    lo = std::floor(lo);
+    hi = std::ceil(hi);
+
+    // "terrain.hf" with the heights inline; the terrain keeps the quantised
+    // heights so that its shading matches what the game recomputes.
+    std::string hf = fmt("%g %g %g %g\n:", kSizeExponent, kCellSize, lo, hi);
+    std::vector<uint8_t> bytes(hf.begin(), hf.end());
+    bytes.reserve(bytes.size() + raw.size() * 2);
+    for (size_t s = 0; s < raw.size(); s++) {
+        long v = std::lround((raw[s] - lo) / (hi - lo) * 65535.0f);
+        v = std::clamp(v, 0L, 65535L);
+        bytes.push_back(uint8_t(v & 0xff));
+        bytes.push_back(uint8_t(v >> 8));
+        t->heights[s] = lo + float(v) * (hi - lo) / 65535.0f;
+    }
+    add(set, "desc", "Rabbit Hill\n");
+    add(set, "terrain.hf", bytes.data(), bytes.size());
+
+    // Shading under the track's own light.
+    TrackLight light;
+    Lighting saved = g_lighting;
+    g_lighting = lighting_defaults();
+    for (int c = 0; c < 3; c++) {
+        g_lighting.sun_vector[c] = light.sun[c];
+        g_lighting.sun_colour[c] = light.sun_colour[c];
+        g_lighting.ambient[c] = light.ambient[c];
+    }
+    float len = std::sqrt(light.sun[0] * light.sun[0] + light.sun[1] * light.sun[1] + light.sun[2] * light.sun[2]);
+    for (float& c : g_lighting.sun_vector) c /= len;
+    terrain_reshade_rect(t, 0, 0, n - 1, n - 1);
+    g_lighting = saved;
+    std::string ppm = fmt("P6\n%g %g\n255\n", n, n);
+    std::vector<uint8_t> shading(ppm.begin(), ppm.end());
+    shading.insert(shading.end(), t->shading, t->shading + size_t(n) * n * 3);
+    add(set, "shadingx2.ppm", shading.data(), shading.size());
+
+    // Tile map: dirt on the track bed, grass elsewhere, and at the edge of the
+    // bed the transition tile whose dirt corners are the corners on the bed.
+    int tiles = 1 << kSizeExponent;
+    int corners_side = tiles + 1;
+    std::vector<uint8_t> on_bed(size_t(corners_side) * corners_side);
+    for (int cz = 0; cz < corners_side; cz++)
+        for (int cx = 0; cx < corners_side; cx++) {
+            float d;
+            float x = 2.0f * float(cx) * kCellSize, z = 2.0f * float(cz) * kCellSize;
+            on_bed[size_t(cz) * corners_side + cx] = index.nearest(course, x, z, kHalfWidth + 3.0f, &d) >= 0;
+        }
+    std::vector<uint8_t> tilemap(size_t(tiles) * tiles);
+    for (int tz = 0; tz < tiles; tz++)
+        for (int tx = 0; tx < tiles; tx++) {
+            auto bed = [&](int dx, int dz) { return on_bed[size_t(tz + dz) * corners_side + tx + dx]; };
+            int mask = bed(0, 0) << 3 | bed(1, 0) << 2 | bed(0, 1) << 1 | bed(1, 1);
+            uint8_t tile = mask == 15 ? kRabbithillDirtTile
+                           : mask == 0 ? kRabbithillGrassTile
+                                       : uint8_t(kRabbithillFirstTransition + mask - 1);
+            tilemap[size_t(tz) * tiles + tx] = tile;
+        }
+    add(set, "tilemap", tilemap.data(), tilemap.size());
+    add(set, "lighting", lighting_text(light));
+
+    // Timing gates: the starting gates across the start straight, facing along
+    // the course, then the checkpoints; both laps pass every checkpoint in order.
+    std::string gates = "startinggate:\n";
+    const CentrePoint& start = point_at(course, 0, kStartingGateAt);
+    float angle = std::atan2(-start.dx, -start.dz);  // bikes face (-sin a, -cos a)
+    for (int g = 0; g < kStartingGates; g++) {
+        float side = (float(g) - (kStartingGates - 1) / 2.0f) * kStartingGateSpacing;
+        float x = start.x - start.dz * side, z = start.z + start.dx * side;
+        gates += fmt("[%.4f %.4f %.4f] %.7f\n", x, 0.0, z, angle);
+    }
+    gates += "checkpoints:\n";
+    for (const Checkpoint& cp : kCheckpoints) {
+        const CentrePoint& p = point_at(course, cp.leg, cp.at);
+        float y = terrain_height_of(t, p.x, p.z) + 4.0f;
+        gates += fmt("%g [%.4f %.4f %.4f] [%.6f %.6f %.6f]\n", kCheckpointRadius, p.x, y, p.z, p.dx, 0.0, p.dz);
+    }
+    for (const char* lap : {"firstlap:\n", "normallap:\n"}) {
+        gates += lap;
+        for (int i = 0; i < int(sizeof(kCheckpoints) / sizeof(kCheckpoints[0])); i++) gates += fmt("%g ", i);
+        gates += "\n";
+    }
+    add(set, "timing_gates", gates);
+
+    terrain_free(t);
+    delete t;
 }

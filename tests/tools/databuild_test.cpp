@@ -100,7 +100,7 @@ TEST(DataBuilder, TwoRunsWriteTheSameBytes) {
     ASSERT_EQ(run_builder(a.path() + "game", a.path() + "digest.cpp"), 0);
     ASSERT_EQ(run_builder(b.path() + "game", b.path() + "digest.cpp"), 0);
     auto first = files_below(a.path() + "game"), second = files_below(b.path() + "game");
-    EXPECT_EQ(first.size(), 4u);
+    for (const char* f : {"zzzz.saf", "rabbithill/desc", "rabbithill/terrain.hf"}) EXPECT_EQ(first.count(f), 1u) << f;
     EXPECT_TRUE(first == second);
     EXPECT_EQ(a.read("digest.cpp"), b.read("digest.cpp"));
 

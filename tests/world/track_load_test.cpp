@@ -1,0 +1,231 @@
+// The generated default track through the program's own track load.
+#include "engine/message_log.h"
+#include "engine/race_state.h"
+#include "engine/rmd160.h"
+#include "engine/vfs.h"
+#include "engine/vfs_index.h"
+#include "platform/vorn_log.h"
+#include "world/terrain.h"
+#include "world/terrain_query.h"
+#include "world/timing_gates.h"
+#include "world/track.h"
+#include "world/track_objects.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GeneratedTrack : ::testing::Test {
+    TempDir xdg;
+    std::string log = xdg.path() + "lastlog.txt";
+
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
+        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
+        vfs_reset_for_tests();
+        vorn_log_reset_for_tests();
+        vorn_log_directive(log.c_str());
+        util_clear_messages();
+    }
+    void TearDown() override {
+        track_free();
+        std::free(g_race.track_folder);
+        g_race.track_folder = nullptr;
+        vorn_log_close();
+        vfs_reset_for_tests();
+        unsetenv("QV_HOME");
+    }
+    int load(const char* folder) {
+        std::free(g_race.track_folder);
+        g_race.track_folder = strdup(folder);
+        return track_load();
+    }
+    std::string log_text() {
+        vorn_log("\f");
+        return read_file(log);
+    }
+};
+
+TEST_F(GeneratedTrack, RabbithillLoadsWithoutAWarning) {
+    ASSERT_EQ(load("rabbithill"), 1) << log_text();
+    std::string text = log_text();
+    EXPECT_EQ(text.find("Warning"), std::string::npos) << text;
+    EXPECT_EQ(text.find("warning"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Can't"), std::string::npos) << text;
+    ASSERT_EQ(g_race.terrain, &g_terrain);
+    EXPECT_EQ(g_terrain.n, 513);
+    // Dirt, grass and the fourteen transitions between them; the track bed is dirt.
+    EXPECT_EQ(g_terrain.tiles.count, 16);
+    for (int i = 0; i < g_race.gate_count; i++) {
+        int tx = int(g_race.gates[i].x / g_terrain.tile_size), tz = int(g_race.gates[i].z / g_terrain.tile_size);
+        EXPECT_EQ(g_terrain.tile_map[tz * (1 << g_terrain.k) + tx], 0) << "gate " << i;
+    }
+    int transitions = 0;
+    for (int i = 0; i < (1 << (2 * g_terrain.k)); i++) transitions += g_terrain.tile_map[i] >= 2;
+    EXPECT_GT(transitions, 1000);
+    EXPECT_STREQ(g_race.track_name, "rabbithill");
+    EXPECT_GE(g_race.gate_count, 8);
+    EXPECT_EQ(g_race.start_gate_count, 8);
+    // Particle sprites first, then nothing else: the track has no billboards.
+    EXPECT_EQ(g_objects.billboards.count, kParticleSprites);
+    EXPECT_EQ(g_race.first_editable_statue, 8);
+    for (int g = 0; g < g_race.start_gate_count; g++) EXPECT_NE(track_statue(g_race.start_gate_statue[g])->shape, nullptr);
+}
+
+// Gates in order around a closed lap; the starting gates behind the first
+// gate, facing it, on the track.
+TEST_F(GeneratedTrack, RabbithillLapIsClosed) {
+    ASSERT_EQ(load("rabbithill"), 1);
+    const RaceState& r = g_race;
+    ASSERT_EQ(r.first_lap_count, r.gate_count);
+    ASSERT_EQ(r.normal_lap_count, r.gate_count);
+    std::vector<int> seen(size_t(r.gate_count), 0);
+    for (int i = 0; i < r.gate_count; i++) {
+        int a = r.lap_entries[i], next = r.lap_entries[(i + 1) % r.gate_count];
+        EXPECT_EQ(a, r.lap_entries[r.first_lap_count + i]);
+        ASSERT_LT(a, r.gate_count);
+        seen[size_t(a)]++;
+        const Gate& g = r.gates[a];
+        const Gate& h = r.gates[next];
+        // The next gate lies ahead in the direction this one is passed, and the
+        // two are not crossed in one sweep.
+        float dx = h.x - g.x, dz = h.z - g.z;
+        EXPECT_GT(dx * g.nx + dz * g.nz, 0.0f) << "gate " << a;
+        EXPECT_GT(std::hypot(dx, dz), g.radius + h.radius) << "gate " << a;
+        EXPECT_NEAR(std::hypot(g.nx, g.nz), 1.0f, 1e-4);
+    }
+    for (int s : seen) EXPECT_EQ(s, 1);
+    // A lap ends where the race starts counting: the last gate leads to the first.
+    const Gate& first = r.gates[r.lap_entries[0]];
+    for (int s = 0; s < r.start_gate_count; s++) {
+        float x = r.start_gate_pos[s][0], z = r.start_gate_pos[s][2];
+        float a = r.start_gate_angle[s];
+        float to_x = first.x - x, to_z = first.z - z;
+        EXPECT_LT((x - first.x) * first.nx + (z - first.z) * first.nz, 0.0f) << "behind the first gate";
+        float facing = (-std::sin(a) * to_x - std::cos(a) * to_z) / std::hypot(to_x, to_z);
+        EXPECT_GT(facing, 0.99f) << "facing the first gate";
+        // Square on the ground across the start straight.
+        float h = terrain_height(x, z);
+        EXPECT_LT(std::fabs(terrain_height(x + 2, z) - h), 0.2f);
+        EXPECT_LT(std::fabs(terrain_height(x, z + 2) - h), 0.2f);
+    }
+}
+
+TEST_F(GeneratedTrack, LoadingTwiceAndFreeingLeavesNothingAndKeepsTheHash) {
+    ASSERT_EQ(load("rabbithill"), 1);
+    uint8_t hash[20];
+    std::memcpy(hash, g_race.track_hash, 20);
+    ASSERT_EQ(load("rabbithill"), 1);
+    EXPECT_EQ(std::memcmp(hash, g_race.track_hash, 20), 0);
+    // The hash covers the track's files in their fixed order, then the shape.
+    Rmd160Ctx ctx;
+    rmd160_init(&ctx);
+    std::string dir = std::string(SKARVO_GAME_DIR) + "/rabbithill/";
+    for (const char* f : {"terrain.hf", "terrain.png", "texturelist", "tilemap", "tileinfo", "timing_gates", "statues"}) {
+        std::string bytes = read_file(dir + f);
+        rmd160_update(&ctx, bytes.data(), bytes.size());
+    }
+    // The one distinct shape file of the statues (eight starting gates), once.
+    VfsFile* shape = vfs_fopen("@startgate.shp", "rb");
+    ASSERT_NE(shape, nullptr);
+    char buf[4096];
+    size_t got = vfs_read(shape, buf, sizeof buf);
+    vfs_fclose(shape);
+    rmd160_update(&ctx, buf, got);
+    rmd160_final(&ctx);
+    EXPECT_EQ(std::memcmp(ctx.digest, hash, 20), 0);
+    track_free();
+    EXPECT_EQ(g_race.terrain, nullptr);
+    EXPECT_EQ(g_race.gates, nullptr);
+    EXPECT_EQ(g_race.gate_count, 0);
+    EXPECT_EQ(g_objects.statues.count, 0);
+    EXPECT_EQ(g_objects.billboards.data, nullptr);
+    EXPECT_EQ(g_terrain.heights, nullptr);
+    track_free();  // twice is harmless
+}
+
+TEST_F(GeneratedTrack, MissingTerrainFailsAndNamesNoTrack) {
+    EXPECT_EQ(load("no_such_track"), 0);
+    EXPECT_EQ(g_race.track_folder, nullptr);
+    EXPECT_EQ(g_race.track_name, nullptr);
+    EXPECT_EQ(g_race.terrain, nullptr);
+    EXPECT_NE(log_text().find("Can't open '@no_such_track/terrain.hf'"), std::string::npos);
+}
+
+// The writers of the gates and objects put files into the home copy of the
+// track, and the next load takes them from there.
+TEST_F(GeneratedTrack, SavedGatesAndObjectsLoadBackFromHome) {
+    ASSERT_EQ(load("rabbithill"), 1);
+    track_billboard_add(300, 1, 400, 12, 0.5f, "#40ff40#@tree.ppm");
+    track_statue_add(320, 0, 410, 0.25f, "@hay.zm", "@hay.ppm", "@startgate.shp");
+    std::string gates = track_timing_gates_text();
+    std::string billboards = track_billboards_text();
+    std::string statues = track_statues_text();
+    ASSERT_EQ(track_timing_gates_save(), 1);
+    ASSERT_EQ(track_billboards_save(), 1);
+    ASSERT_EQ(track_statues_save(), 1);
+    EXPECT_EQ(read_file(xdg.path() + "Skarvo/rabbithill/timing_gates"), gates);
+    int statues_before = g_objects.statues.count;
+    ASSERT_EQ(load("rabbithill"), 1);
+    EXPECT_EQ(track_timing_gates_text(), gates);
+    EXPECT_EQ(track_billboards_text(), billboards);
+    EXPECT_EQ(track_statues_text(), statues);
+    EXPECT_EQ(g_objects.statues.count, statues_before);
+    EXPECT_NE(billboards.find("#40ff40#@tree.ppm"), std::string::npos);
+}
+
+TEST_F(GeneratedTrack, GzippedTrackLoadsTheSame) {
+    ASSERT_EQ(load("rabbithill"), 1);
+    uint8_t hash[20];
+    std::memcpy(hash, g_race.track_hash, 20);
+    std::vector<float> heights(g_terrain.heights, g_terrain.heights + int64_t(g_terrain.n) * g_terrain.n);
+    std::string gates = track_timing_gates_text();
+    track_free();
+    // A data directory of the same files, every track file compressed by gzip(1).
+    TempDir data;
+    std::string game = SKARVO_GAME_DIR;
+    data.write("zzzz.saf", read_file(game + "/zzzz.saf"));
+    for (const char* f : {"desc", "terrain.hf", "shadingx2.ppm", "tilemap", "tileinfo", "lighting", "timing_gates"}) {
+        std::string path = data.write(std::string("rabbithill/") + f, read_file(game + "/rabbithill/" + f));
+        ASSERT_EQ(std::system(("gzip -n '" + path + "'").c_str()), 0);
+    }
+    setenv("QV_HOME", data.path().c_str(), 1);
+    vfs_reset_for_tests();
+    ASSERT_EQ(load("rabbithill"), 1);
+    EXPECT_EQ(std::memcmp(hash, g_race.track_hash, 20), 0);
+    EXPECT_EQ(std::memcmp(g_terrain.heights, heights.data(), heights.size() * 4), 0);
+    EXPECT_EQ(track_timing_gates_text(), gates);
+    EXPECT_FLOAT_EQ(g_race.fog_density, 0.0007f);
+}
+
+int g_frames_begun = 0;
+int refuse_frame() {
+    g_frames_begun++;
+    return 0;
+}
+
+TEST_F(GeneratedTrack, LoadingScreenAsksForFramesAndEditorHooksRun) {
+    static int starts = 0, stops = 0;
+    g_track_screen_hooks.begin_frame = refuse_frame;
+    g_track_editor_hooks = TrackEditorHooks{[] { starts++; }, [] { stops++; }};
+    g_track_editor_enabled = 1;
+    ASSERT_EQ(load("rabbithill"), 1);
+    track_free();
+    g_track_editor_enabled = 0;
+    g_track_editor_hooks = TrackEditorHooks{};
+    g_track_screen_hooks.begin_frame = nullptr;
+    EXPECT_GE(g_frames_begun, 2);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "world_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using TrackObjectsTest = WorldFixture;
+
+void editable_from_start() {
+    g_race.first_editable_billboard = g_objects.billboards.count;
+    g_race.first_editable_statue = g_objects.statues.count;
+}
+
+TEST_F(TrackObjectsTest, BillboardTintPrefixParsesAndRoundTrips) {
+    editable_from_start();
+    read_text("\n[ 1 2 3 ] 4 0.5 #ff8000#tree.png\n[ 5 0 6 ] 7 1 #12345tree.png\n[ 8 1 9 ] 2 2 missing.png\n",
+              track_billboards_read);
+    ASSERT_EQ(g_objects.billboards.count, 3);
+    const Billboard* b = track_billboard(0);
+    EXPECT_EQ(b->tint[0], 255);
+    EXPECT_EQ(b->tint[1], 128);
+    EXPECT_EQ(b->tint[2], 0);
+    EXPECT_EQ(b->tint[3], 255);
+    EXPECT_STREQ(b->name, "tree.png");
+    EXPECT_FLOAT_EQ(b->y, 12.0f);  // ground 10 + offset 2
+    EXPECT_STREQ(track_billboard(1)->name, "#12345tree.png");
+    EXPECT_EQ(track_billboard(1)->tint[1], 255);
+    // A texture that did not load keeps its name for the next save.
+    EXPECT_EQ(track_billboard(2)->texture, 0u);
+    std::string text = track_billboards_text();
+    EXPECT_NE(text.find("#ff8000#tree.png\n"), std::string::npos);
+    EXPECT_NE(text.find(" missing.png\n"), std::string::npos);
+    EXPECT_EQ(g_objects.billboard_scratch.count, 3);
+    track_objects_init();
+    editable_from_start();
+    read_text(text, track_billboards_read);
+    EXPECT_EQ(track_billboards_text(), text);
+}
+
+TEST_F(TrackObjectsTest, StatuesKeepNamesShapesAndFacing) {
+    track_statue_add(1, 0, 1, 0, nullptr, nullptr, "@fixed.shp");  // not editable
+    editable_from_start();
+    read_text(
+        "[ 10 1 20 ] 0.5 null tex.png @fence.shp\n"
+        "[ 30 0 40 ] 4.0 tree.zm tree.png null\n"
+        "[ 50 0 60 ] -7 wall.zm wall.png @missing.shp\n",
+        track_statues_read);
+    ASSERT_EQ(g_objects.statues.count, 4);
+    const Statue* a = track_statue(1);
+    EXPECT_EQ(a->model, nullptr);
+    EXPECT_EQ(a->texture, 0u);  // no model, so no texture
+    EXPECT_NE(a->shape, nullptr);
+    EXPECT_FLOAT_EQ(a->y, 11.0f);
+    const Statue* b = track_statue(2);
+    EXPECT_FLOAT_EQ(b->facing_distance, 16.0f);
+    EXPECT_EQ(b->orientation[0][0], 1.0f);
+    EXPECT_EQ(b->orientation[0][2], 0.0f);
+    EXPECT_EQ(track_statue(3)->shape, nullptr);
+    EXPECT_TRUE(shown("Warning: missing shape file @missing.shp"));
+    std::string text = track_statues_text();
+    EXPECT_EQ(text.find("fixed"), std::string::npos);
+    EXPECT_NE(text.find("null tex.png @fence.shp\n"), std::string::npos);
+    EXPECT_NE(text.find("tree.zm tree.png null\n"), std::string::npos);
+    EXPECT_NE(text.find("wall.zm wall.png null\n"), std::string::npos);  // the missing shape collides with nothing
+}
+
+TEST_F(TrackObjectsTest, FlaggersReadInOrderAndClampTheirGates) {
+    g_race.gate_count = 3;
+    read_text(
+        "[ 1 0 1 ] [ 9 0 1 ] 6 0.5 start1.png s2 s3 s4 s5\n"
+        "[ 2 0 2 ] 5 0.5 lap1.png l2 l3 l4\n"
+        "[ 3 0 3 ] 5 0.5 -9 0 2 7 wave_a.png wave_b.png\n"
+        "[ 4 0 4 ] 5 0.5 1 1 1 1 only_one_name\n",
+        track_flaggers_read);
+    g_race.gate_count = 0;
+    EXPECT_FLOAT_EQ(g_objects.start_flagger.walk_time, 1.0f);  // left out
+    EXPECT_FLOAT_EQ(g_objects.start_flagger.b[0], 9.0f);
+    EXPECT_EQ(g_objects.start_flagger.billboard, 0);
+    EXPECT_EQ(g_objects.lap_flagger.billboard, 1);
+    ASSERT_EQ(g_objects.flaggers.count, 1);
+    const ExtraFlagger* e = vorn_array_items<ExtraFlagger>(&g_objects.flaggers);
+    EXPECT_EQ(e->gates[0], -1);
+    EXPECT_EQ(e->gates[3], 2);
+    EXPECT_EQ(g_objects.billboards.count, 3);  // the incomplete last entry adds nothing
+}
+
+TEST_F(TrackObjectsTest, BadObjectFilesReadNothingAndNeverCrash) {
+    const char* cases[] = {"", "\xff[ 1 2 3 ] 4 5 x", "[ nan 0 0 ] 1 1 x", "[ 1e39 0 0 ] 1 1 x", "[ 1 2 3 ] 4",
+                           "[[[[[[[[[[", "null null null"};
+    for (const char* c : cases) {
+        read_text(c, track_billboards_read);
+        read_text(c, track_statues_read);
+        read_text(c, track_flaggers_read);
+    }
+    EXPECT_EQ(g_objects.billboards.count, 0);
+    EXPECT_EQ(g_objects.statues.count, 0);
+}
+
+TEST_F(TrackObjectsTest, StatueGridCoversTheMiddleThreeQuarters) {
+    float w = t->world_size;
+    EXPECT_EQ(statue_grid_cell(w / 2 - 0.01f), 3);
+    EXPECT_EQ(statue_grid_cell(w / 2), 4);
+    EXPECT_EQ(statue_grid_cell(3 * w / 8), 2);
+    EXPECT_EQ(statue_grid_cell(w / 10), 0);
+    EXPECT_EQ(statue_grid_cell(NAN), 0);
+    EXPECT_EQ(statue_grid_cell(1e30f), 7);
+    int32_t s = track_statue_add(w / 2, 0, 3 * w / 8, 0, nullptr, nullptr, "@box.shp");
+    track_statue_add(w / 2, 0, w / 2, 0, nullptr, nullptr, nullptr);  // no shape: not in the grid
+    statue_grid_rebuild();
+    EXPECT_EQ(g_objects.statue_grid[2][3].count, 1);
+    EXPECT_EQ(g_objects.statue_grid[2][4].count, 1);
+    EXPECT_EQ(*vorn_array_items<int32_t>(&g_objects.statue_grid[2][4]), s);
+    int total = 0;
+    for (auto& row : g_objects.statue_grid)
+        for (auto& cell : row) total += cell.count;
+    EXPECT_EQ(total, 2);
+}
+
+TEST_F(TrackObjectsTest, SuffixedTextureNeedsTheEnding) {
+    EXPECT_NE(track_load_texture_suffixed("@bike.png", ".png", "_norm.png"), 0u);
+    EXPECT_EQ(track_load_texture_suffixed("@bike.png", ".jpg", "_norm.png"), 0u);
+    EXPECT_EQ(track_load_texture_suffixed("@missing.png", ".png", "_norm.png"), 0u);
+}
+
+}  // namespace

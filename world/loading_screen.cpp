@@ -1,0 +1,62 @@
+// The loading screen: black, the title image over the view, and a progress bar.
+// Its texts wait for the fonts.
+#include "engine/race_state.h"
+#include "world/track.h"
+#include "world/world_message.h"
+
+#include <GL/gl.h>
+
+TrackScreenHooks g_track_screen_hooks;
+
+void track_loading_quad(uint32_t texture, float x0, float y0, float x1, float y1) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(x0, y0, -1);
+    glTexCoord2f(0, 1);
+    glVertex3f(x0, y1, -1);
+    glTexCoord2f(1, 1);
+    glVertex3f(x1, y1, -1);
+    glTexCoord2f(1, 0);
+    glVertex3f(x1, y0, -1);
+    glEnd();
+}
+
+void track_loading_screen(const char* text, float progress) {
+    float hx = g_race.frustum_hx, hy = g_race.frustum_hy;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex3f(-hx, hy, -1);
+    glVertex3f(-hx, -hy, -1);
+    glVertex3f(hx, -hy, -1);
+    glVertex3f(hx, hy, -1);
+    glEnd();
+    if (uint32_t title = g_track_screen_hooks.title_texture) {
+        // The title is twice as wide as high and covers the view.
+        glEnable(GL_TEXTURE_2D);
+        if (hx > 2 * hy)
+            track_loading_quad(title, -hx, hx / 2, hx, -hx / 2);
+        else
+            track_loading_quad(title, -2 * hy, hy, 2 * hy, -hy);
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (text && *text) vorn_log("%s\n", text);
+    if (progress >= 0.0f) {
+        float p = progress > 1.0f ? 1.0f : progress;
+        float x0 = -0.8f * hx, x1 = x0 + 1.6f * hx * p, y0 = -0.85f * hy, y1 = -0.8f * hy;
+        glColor4f(0.75f, 0.75f, 0.75f, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(x0, y1, -1);
+        glVertex3f(x0, y0, -1);
+        glVertex3f(x1, y0, -1);
+        glVertex3f(x1, y1, -1);
+        glEnd();
+    }
+}

@@ -1,0 +1,60 @@
+// Writing the terrain files of the loaded track into its home folder copy.
+#include "engine/image.h"
+#include "engine/race_state.h"
+#include "world/terrain.h"
+#include "world/terrain_decals.h"
+#include "world/track_file.h"
+#include "world/world_message.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+
+int terrain_save(TerrainRecord* t) {
+    if (!t->heights) return 0;
+    std::string folder = std::string("@") + (g_race.track_folder ? g_race.track_folder : "");
+    int64_t samples = int64_t(t->n) * t->n;
+    float lo = t->heights[0], hi = t->heights[0];
+    for (int64_t i = 1; i < samples; i++) {
+        lo = std::min(lo, t->heights[i]);
+        hi = std::max(hi, t->heights[i]);
+    }
+    t->min_height = lo;
+    t->max_height = hi;
+
+    // Every file but the height image is written in full before any replaces
+    // its old copy; the height image goes last before they are put in place,
+    // so that a failed save keeps the old track.
+    TrackSaveSet set;
+    // Nine significant digits keep every float of the header exact.
+    char header[160];
+    std::snprintf(header, sizeof header, "%d %.9g %.9g %.9g\n", t->k, double(t->cell_size), double(lo), double(hi));
+    set.add(folder + "/terrain.hf", "terrain.hf", header);
+
+    char ppm[64];
+    int len = std::snprintf(ppm, sizeof ppm, "P6\n%d %d\n255\n", t->n, t->n);
+    std::string shading(ppm, size_t(len));
+    shading.resize(size_t(len) + size_t(samples) * 3);
+    for (int64_t i = 0; i < samples * 3; i++) shading[size_t(len + i)] = char(std::min(255, t->shading[i] * 2));
+    set.add(folder + "/shading.ppm", "shading.ppm", shading);
+    shading.replace(size_t(len), std::string::npos, reinterpret_cast<const char*>(t->shading), size_t(samples) * 3);
+    set.add(folder + "/shadingx2.ppm", "shadingx2.ppm", shading);
+    size_t tiles = size_t(1) << (2 * t->k);
+    set.add(folder + "/tilemap", "tilemap", std::string_view(reinterpret_cast<const char*>(t->tile_map), tiles));
+    if (t->decals.data) set.add(folder + "/decals", "decals", terrain_decals_text(t));
+    if (set.failed.empty()) {
+        std::vector<uint16_t> png(size_t(samples), 0);
+        if (hi > lo)
+            for (int64_t i = 0; i < samples; i++)
+                png[size_t(i)] = uint16_t((t->heights[i] - lo) / (hi - lo) * 65535.0f + 0.5f);
+        std::string png_name = folder + "/terrain.png";
+        if (!img_write_png_grey16(png_name.c_str(), png.data(), t->n, t->n)) set.failed = "terrain.png";
+    }
+    if (!set.commit()) {
+        track_message("Can't open '%s'", set.failed.c_str());
+        return 0;
+    }
+    return 1;
+}

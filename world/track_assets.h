@@ -1,0 +1,31 @@
+#pragma once
+// The resources that track files name: textures, CPU images, models and
+// collision shapes. The texture manager and the model cache install their own
+// functions here; until then a headless stand-in hands out texture ids for
+// every name whose file opens and loads no models; shapes are the real ones.
+#include <cstddef>
+#include <cstdint>
+
+struct ModelPart;
+struct CollisionShape;
+
+struct TrackAssets {
+    uint32_t (*texture_load)(const char* name);   // 0 when it cannot be loaded
+    const char* (*texture_name)(uint32_t texture); // the name it was loaded by, or nullptr
+    // CPU image (RGBA with its mip levels) for the software page method, owned
+    // by the image cache; 1 or 0.
+    int (*image_load)(const char* name, uint8_t** pixels, int32_t* width, int32_t* height);
+    ModelPart* (*model_load)(const char* name);   // nullptr when it cannot be loaded
+    CollisionShape* (*shape_instance)(const char* name);  // a new instance, or nullptr
+    void (*shape_free)(CollisionShape* shape);
+    float (*shape_radius)(const CollisionShape* shape);
+    int (*framebuffer_objects)();                  // the driver offers them
+    size_t (*texture_bytes)();                     // texture memory in use, for the debug log
+};
+
+extern TrackAssets g_track_assets;
+
+// The stand-in functions (also for tests that replace some of them).
+TrackAssets track_assets_headless();
+// Forgets the stand-in's texture names.
+void track_assets_headless_reset();

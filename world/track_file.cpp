@@ -1,0 +1,78 @@
+#include "world/track_file.h"
+
+#include "engine/vfs.h"
+
+TrackFile::~TrackFile() { close(); }
+
+std::string track_path(std::string_view folder, std::string_view name) {
+    std::string p = "@";
+    p += folder;
+    p += "/";
+    p += name;
+    return p;
+}
+
+namespace {
+
+int src_getc(void* ctx) { return vfs_getc(static_cast<VfsFile*>(ctx)); }
+int src_peekc(void* ctx) { return vfs_peekc(static_cast<VfsFile*>(ctx)); }
+size_t src_read(void* ctx, void* buf, size_t n) { return vfs_read(static_cast<VfsFile*>(ctx), buf, n); }
+
+}  // namespace
+
+ScanSource track_source(VfsFile* f) { return ScanSource{f, src_getc, src_peekc, src_read}; }
+
+bool TrackFile::open(const std::string& path) {
+    close();
+    file = vfs_fopen(path.c_str(), "rb");
+    if (file) src = track_source(file);
+    return file != nullptr;
+}
+
+void TrackFile::close() {
+    if (file) vfs_fclose(file);
+    file = nullptr;
+}
+
+int track_write_file(const std::string& path, std::string_view bytes) {
+    VfsFile* f = vfs_fopen_replace(path.c_str());
+    if (!f) return 0;
+    if (vfs_write(f, bytes.data(), bytes.size()) != bytes.size()) {
+        vfs_fclose(f);  // discards the temporary, keeps the old file
+        return 0;
+    }
+    return vfs_fclose_replace(f);
+}
+
+bool TrackSaveSet::add(const std::string& path, const char* name, std::string_view bytes) {
+    if (!failed.empty()) return false;
+    VfsFile* f = count < 8 ? vfs_fopen_replace(path.c_str()) : nullptr;
+    if (!f || vfs_write(f, bytes.data(), bytes.size()) != bytes.size() || vfs_flush(f) != 0) {
+        if (f) vfs_fclose(f);
+        failed = name;
+        return false;
+    }
+    files[count++] = Staged{name, f};
+    return true;
+}
+
+int TrackSaveSet::commit() {
+    int ok = failed.empty();
+    for (int i = 0; i < count; i++) {
+        if (!ok) {
+            vfs_fclose(files[i].file);
+            continue;
+        }
+        if (!vfs_fclose_replace(files[i].file)) {
+            failed = files[i].name;
+            ok = 0;
+        }
+    }
+    count = 0;
+    return ok;
+}
+
+void TrackSaveSet::discard() {
+    for (int i = 0; i < count; i++) vfs_fclose(files[i].file);
+    count = 0;
+}

@@ -1,5 +1,7 @@
 #include "platform/vorn_modes.h"
 
+#include "platform/vorn_library_pins.h"
+
 #include "platform/vorn_log.h"
 #include "platform/vorn_window_headless.h"
 #include "platform/vorn_window_impl.h"
@@ -31,7 +33,9 @@ struct VideoUse {
     bool ok;
     VideoUse() : ok(vorn_sdl_video_init() == 0) {}
     ~VideoUse() {
-        if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!ok) return;
+        vorn_pin_loaded_libraries();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 

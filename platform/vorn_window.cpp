@@ -1,5 +1,7 @@
 #include "platform/vorn_window.h"
 
+#include "platform/vorn_library_pins.h"
+
 #include "platform/vorn_devices.h"
 #include "platform/vorn_error.h"
 #include "platform/vorn_keys.h"
@@ -154,6 +156,7 @@ void vorn_window_close_common(VornWindow* w) {
         vorn_log("Destroying window\n");
         SDL_DestroyWindow(w->native);
         w->native = nullptr;
+        vorn_pin_loaded_libraries();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     vorn_log("Window shutdown complete\n");
@@ -236,6 +239,7 @@ void vorn_gl_window_close(VornWindow* w) {
         w->window_mutex.unlock();
     }
     if (w->gl_context) {
+        vorn_pin_loaded_libraries();
         vorn_log("Deleting OpenGL context\n");
         SDL_GL_MakeCurrent(w->native, nullptr);
         SDL_GL_DeleteContext(w->gl_context);

@@ -70,13 +70,16 @@ struct BikeTestShapes {
                          {0, 0.35f, -0.47f, 0.45f, 0.8f, 2500, 250},
                          {0, -0.1f, 0.08f, 0.45f, 0.8f, 2500, 250}})};
 
+    // In place of whatever shapes the bike has.
     void give(Bike* b) const {
         BikeAssets& a = b->assets;
-        a.frame_shape = frame.instance();
-        a.fork_upper_shape = fork_upper.instance();
-        a.fork_lower_shape = fork_lower.instance();
-        a.swingarm_shape = swingarm.instance();
-        a.rider_shape = rider.instance();
+        CollisionShape** slots[] = {&a.frame_shape, &a.fork_upper_shape, &a.fork_lower_shape, &a.swingarm_shape,
+                                    &a.rider_shape};
+        const TestShape* mine[] = {&frame, &fork_upper, &fork_lower, &swingarm, &rider};
+        for (int i = 0; i < 5; i++) {
+            std::free(*slots[i]);
+            *slots[i] = mine[i]->instance();
+        }
     }
 };
 

@@ -52,7 +52,10 @@ TEST_F(TrackRide, ABikeRidesOffDownTheStartStraight) {
     float fx = -std::sin(angle), fz = -std::cos(angle);
     // Clear of the closed starting gate: the ride starts 20 ft in front of it.
     float x = g_race.start_gate_pos[0][0] + fx * 20, z = g_race.start_gate_pos[0][2] + fz * 20;
-    Bike* b = place_bike(x, z, angle);
+    // With the stock shapes of the generated data.
+    Bike* b = place_bike(x, z, angle, "crf450(2013)", false);
+    ASSERT_NE(b->assets.frame_shape, nullptr);
+    ASSERT_NE(b->assets.rider_shape, nullptr);
     bike_set_auto_shift(b, 1);
     bike_set_direct_steering(b, 0);
     bike_set_sit_dab(b, 1);
@@ -76,6 +79,7 @@ TEST_F(TrackRide, ABikeRidesOffDownTheStartStraight) {
     EXPECT_LT(std::fabs(across), 15) << "within the track bed";
     EXPECT_LT(worst_lean, 0.5f);
     EXPECT_EQ(b->crash_timer, 0);
+    EXPECT_EQ(b->mishap, 0) << "only the tyres touched the ground";
     EXPECT_GT(b->gear, 0);
     float ground = terrain_height_of(g_race.terrain, p.x, p.z);
     EXPECT_GT(p.y, ground + 0.5f);

@@ -11,7 +11,8 @@ float phys_body_lean_angle(dBodyID body);
 // from nothing at 1/4 ft/s off to the full strength 1.5 ft/s off.
 void phys_push_velocity_toward(dBodyID body, float strength, Vec3f target);
 // A one-axis angular motor between the body and the world for one world step
-// (in the contact group): axis relative to the world (rel 0) or to the body (rel 1).
+// (in the contact group). The axis is given in world coordinates and stays
+// fixed in the world (rel 0) or turns with the body (rel 1).
 dJointID phys_amotor_for_tick(PhysWorld* w, dBodyID body, int rel, Vec3f axis, float velocity, float max_force);
 
 Vec3f phys_vec(const dReal* v);

@@ -90,7 +90,8 @@ void bike_steer_arcade(Bike* b) {
     float m = std::fmin(std::fabs(lean - target), 1.0f / 16);
     float rate = (1.5f - 0.5f * k) * m * 16;
     if (lean >= target) rate = -rate;
-    phys_amotor_for_tick(b->world, frame, 1, {0, 0, 1}, rate, 1000);
+    const dReal* r = dBodyGetRotation(frame);
+    phys_amotor_for_tick(b->world, frame, 1, {float(r[2]), float(r[6]), float(r[10])}, rate, 1000);
 
     bike_add_steer_torque(b, s.steering_strength * bike_steer_servo(b, -b->steer * 0.5f + bike_front_slip_angle(b)));
 

@@ -249,9 +249,10 @@ TEST_F(Ride, SteeringRightTurnsRight) {
     EXPECT_GT(lean(b), -0.6f);
 }
 
+// The arcade lean motor turns with the bike: heading off the z axis.
 TEST_F(Ride, ArcadeLeanFollowsTheSteering) {
     use_ground(2.0f, flat_ground(0), 8);
-    Bike* b = place_bike(500, 1000);
+    Bike* b = place_bike(700, 500, 2.0f);
     bike_set_arcade_physics(b, 1);
     run(64);
     ride_to(b, 20);

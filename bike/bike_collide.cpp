@@ -175,6 +175,8 @@ void bike_collide_world(Bike* b) {
     }
 }
 
+void bike_collide_init() { merge_ready(); }
+
 void bike_collide_release() {
     if (!g_merge_made) return;
     vorn_array_free(&g_merge[0]);

@@ -39,5 +39,7 @@ int bike_collide_object_crash(Bike* bike, CollisionShape* shape, dBodyID body, c
 // The statues listed in the grid cells within kStatueReach of (x, z), each
 // once, ascending; valid until the next call.
 const DynArray* bike_statues_near(float x, float z);
+// Creates the statue scratch lists (start-up; the first merge does it otherwise).
+void bike_collide_init();
 // Frees the statue scratch lists (shutdown and tests).
 void bike_collide_release();

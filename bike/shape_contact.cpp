@@ -9,6 +9,10 @@ constexpr Vec3f kUp = {0, 1, 0};
 // Spheres farther out than this many cells (a blown-up body) touch nothing.
 constexpr float kFarthestCell = 1e9f;
 constexpr int32_t kMaxCellsPerAxis = 64;
+// A sphere whose lowest point is this far above every sample of its cells
+// cannot touch them: an upward-facing triangle is nowhere higher than its
+// corners. The margin covers the rounding of centres and kernels.
+constexpr float kAboveMargin = 1.0f / 256;
 
 Vec3f to_f(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
 
@@ -19,6 +23,27 @@ bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi)
     *hi = int32_t(std::ceil(b));
     if (*hi - *lo > kMaxCellsPerAxis) *hi = *lo + kMaxCellsPerAxis;
     return true;
+}
+
+int32_t clamp_index(int32_t i, int32_t n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
+
+// The highest corner sample of cells x0..x1-1 by z0..z1-1.
+float cells_top(const GroundCells* g, int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
+    int32_t n = g->samples;
+    int32_t i0 = clamp_index(x0, n), i1 = clamp_index(x1, n), j0 = clamp_index(z0, n), j1 = clamp_index(z1, n);
+    float top = -INFINITY;
+    for (int32_t j = j0; j <= j1; j++) {
+        const float* row = g->heights + int64_t(j) * n;
+        for (int32_t i = i0; i <= i1; i++) top = row[i] > top ? row[i] : top;
+    }
+    return top;
+}
+
+// True when a ball of the given reach around c is clear above the ground of its cells.
+bool clear_above(const GroundCells* g, Vec3f c, float reach) {
+    int32_t x0, x1, z0, z1;
+    if (!axis_range(c.x, reach, g->cell, &x0, &x1) || !axis_range(c.z, reach, g->cell, &z0, &z1)) return false;
+    return c.y - reach > cells_top(g, x0, x1, z0, z1) + kAboveMargin;
 }
 
 // A contact never pushes down: a downward normal turns horizontal, or straight
@@ -128,10 +153,12 @@ int contact_sphere_terrain(const GroundCells* g, Vec3f s, float rho, Vec3f* poin
     if (!g || !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return 0;
     int32_t x0, x1, z0, z1;
     if (!axis_range(s.x, rho, g->cell, &x0, &x1) || !axis_range(s.z, rho, g->cell, &z0, &z1)) return 0;
+    if (s.y - rho > cells_top(g, x0, x1, z0, z1) + kAboveMargin) return 0;
     float best = 0;
     Vec3f best_point = s, best_normal = kUp;
     for (int32_t iz = z0; iz < z1; iz++) {
         for (int32_t ix = x0; ix < x1; ix++) {
+            if (s.y - rho > cells_top(g, ix, ix + 1, iz, iz + 1) + kAboveMargin) continue;
             GeomTriangle tris[2];
             ground_cell_triangles(g, ix, iz, tris);
             for (const GeomTriangle& t : tris) {
@@ -248,6 +275,8 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
 int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
                           const ShapePose& pose) {
     shape_move_to_pose(shape, pose);
+    // The whole shape high above the ground (the usual case) touches nothing.
+    if (!g || !std::isfinite(pose.position.y) || clear_above(g, pose.position, shape->radius + kAboveMargin)) return 0;
     int hit = 0;
     for (int32_t i = 0; i < shape->count; i++) {
         const ShapeSphere& s = shape->spheres[i];

@@ -223,7 +223,8 @@ Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
         return kMatched;
     }
     if (app_opt_match(c, "--depth", &v)) {
-        if (parse_int(v, &n) && n >= 0 && n <= kMaxColourDepth) l.colour_depth = n;
+        n = decimal_prefix(v);
+        if (v && n >= 0 && n <= kMaxColourDepth) l.colour_depth = n;
         return kMatched;
     }
     if (app_opt_match(c, "--draw-fps", &v)) {
@@ -292,11 +293,11 @@ int app_parse_cmdline(int argc, char** argv, const CmdLineTargets& t, std::strin
             *err += "bad option '";
             *err += arg;
             *err += "'\n";
-            return kMatched;
+            return 1;
         }
         if (have_file) {
             *err += "Too many files!\n";
-            return kMatched;
+            return 1;
         }
         t.opts->demo_file = arg;
         have_file = true;

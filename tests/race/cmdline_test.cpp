@@ -171,7 +171,9 @@ TEST(CmdLine, UncheckedIntegersKeepTheOldValueOnNonsense) {
     EXPECT_EQ(parse({"--width", "-5"}).render.window_width, 640);
     EXPECT_EQ(parse({"--height", "99999999"}).render.window_height, 480);
     EXPECT_EQ(parse({"--depth", "24"}).loop.colour_depth, 24);
-    EXPECT_EQ(parse({"--depth", "junk"}).loop.colour_depth, 16);
+    EXPECT_EQ(parse({"--depth", "junk"}).loop.colour_depth, 0);  // a decimal prefix: junk reads as 0
+    EXPECT_EQ(parse({"--depth", "24bit"}).loop.colour_depth, 24);
+    EXPECT_EQ(parse({"--depth"}).loop.colour_depth, 16);  // given last: no change
     EXPECT_EQ(parse({"--depth", "4096"}).loop.colour_depth, 16);  // would spill into the window flags
     EXPECT_EQ(parse({"--rotate-lineup", "x"}).opts.rotate_lineup, 0);
     EXPECT_EQ(parse({"--rotate-lineup", "-7"}).opts.rotate_lineup, -7);

@@ -93,7 +93,13 @@ void loop_dispatch_event(MainLoop* L, uint32_t code, int down) {
     if (g_menu_keys.cursor_left != 0 && code == g_menu_keys.cursor_left) L->left_held = down;
 
     if (down && g_bind_capture.binding) {
+        ControlBinding* b = g_bind_capture.binding;
         bind_capture_key(L->window, code, g_render.debug_level);
+        // The new key starts released: a release of the old key held now would
+        // no longer reach this control.
+        if (b->key_code == code)
+            for (ControlTableEntry& e : L->controls)
+                if (e.binding == b) e.value = 0;
         return;
     }
     if (down && g_menu_keys.esc != 0 && code == g_menu_keys.esc) menu_set_screen(g_menu.screen == -1 ? kMenuMain : -1);

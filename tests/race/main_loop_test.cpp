@@ -240,6 +240,25 @@ TEST_F(Loop, KeyCaptureTakesTheNextNamedKeyAndEscCancels) {
     EXPECT_EQ(g_menu.screen, -1);
 }
 
+TEST_F(Loop, CapturedKeyStartsReleasedEvenWithTheOldKeyHeld) {
+    uint32_t x = code_of("x"), q = code_of("q");
+    push_at(sys.now_ms + 1, x, 1);  // throttle held on its old key
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(throttle.back(), 1);
+    g_bind_capture.binding = &g_bindings[kBindThrottle];
+    push_at(sys.now_ms + 1, q, 1);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(g_bindings[kBindThrottle].key_code, q);
+    EXPECT_EQ(throttle.back(), 0);
+    push_at(sys.now_ms + 1, x, 0);  // the old key's release: no longer this control's
+    push_at(sys.now_ms + 2, q, 1);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(throttle.back(), 1);
+    push_at(sys.now_ms + 1, q, 0);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(throttle.back(), 0);
+}
+
 TEST_F(Loop, PreviousAndNextBikeFollowTheStandings) {
     ride();
     uint32_t prev = code_of("["), next = code_of("]");

@@ -11,7 +11,6 @@
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "race/app_hooks.h"
-#include "race/app_message.h"
 #include "race/camera_path.h"
 #include "race/cmdline.h"
 #include "race/data_names.h"
@@ -148,9 +147,9 @@ int shutdown(MainLoop* L) {
     vorn_log("Close\n");
     if (g_net.socket >= 0) {
         if (net_send_disconnect()) {
-            app_message("Disconnecting\n");
+            util_print_message("Disconnecting\n");
         } else if (const char* e = sock_last_error()) {
-            app_message("sendto error (%.100s)", e);
+            util_printf_message("sendto error (%.100s)", e);
         }
         sock_close(g_net.socket);
     }

@@ -22,6 +22,7 @@
 #include "race/render_derive.h"
 #include "race/sock.h"
 #include "race/startup_gl.h"
+#include "world/lighting.h"
 #include "world/span_detect.h"
 
 #include <ode/ode.h>
@@ -200,7 +201,7 @@ int app_main(int argc, char** argv) {
     g_app_hooks.handling_preset_apply();
     g_app_hooks.graphics_presets_apply();
     g_app_hooks.texture_lists_build();
-    // The lighting record takes its built-in defaults here once the track world has it.
+    g_lighting = lighting_defaults();
     g_app_hooks.config_read();
     engsnd_clear_slots();
     render_options_from_settings(&g_render);

@@ -304,6 +304,14 @@ TEST_F(Loop, CloseEventEndsTheLoopAndFailedSwapToo) {
     EXPECT_FALSE(frame_after(10));
 }
 
+TEST_F(Loop, EachFrameSetsTheProjectionForItsSizeAndFieldOfView) {
+    g_race.frustum_hx = g_race.frustum_hy = 0;
+    ASSERT_TRUE(frame_after(5));
+    float hx = std::tan(55.0f * float(M_PI) / 180.0f);  // the "fov" setting of 110 degrees
+    EXPECT_NEAR(g_race.frustum_hx, hx, 1e-5);
+    EXPECT_NEAR(g_race.frustum_hy, hx * 0.75f, 1e-5);
+}
+
 TEST_F(Loop, HiddenWindowStillRunsTheTicks) {
     vorn_headless_set_hidden(w, 1);
     int64_t frames = vorn_headless_frames(w);

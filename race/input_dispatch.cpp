@@ -72,7 +72,8 @@ void global_keys(MainLoop* L, uint32_t code, int down) {
         view_neighbour(bound_to(kBindPrev, code) ? -1 : +1);
         return;
     }
-    if (down && bound_to(kBindScreenshot, code) && L->view != kViewEditor) frame_screenshot(L);
+    // Taken from the next frame before its swap: what is on screen now cannot be read back.
+    if (down && bound_to(kBindScreenshot, code) && L->view != kViewEditor) L->screenshot_wanted = 1;
 }
 
 }  // namespace

@@ -133,6 +133,10 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     g_app_hooks.menu_draw();
     loop_phase("Finish\n");
     if (L->opt.glfinish) frame_gl_finish(L->window);
+    if (L->screenshot_wanted) {
+        L->screenshot_wanted = 0;
+        frame_screenshot(L, f->width, f->height);
+    }
 }
 
 }  // namespace

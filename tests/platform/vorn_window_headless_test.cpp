@@ -130,6 +130,16 @@ TEST(QuitSignals, FullQueueKeepsTheRequestUntilThereIsRoom) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST(QuitSignalsDeathTest, ClosedPipeDoesNotEndTheProgramWhileTheWindowIsOpen) {
+    EXPECT_EXIT(
+        {
+            HeadlessWindow w;
+            std::raise(SIGPIPE);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
 TEST(QuitSignalsDeathTest, HandlersAreRestoredWhenTheWindowCloses) {
     EXPECT_EXIT(
         {

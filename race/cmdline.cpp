@@ -1,8 +1,8 @@
 #include "race/cmdline.h"
 
+#include "engine/path.h"
 #include "platform/vorn_log.h"
 #include "race/app_hooks.h"
-#include "race/open_home.h"
 
 #include <algorithm>
 #include <cctype>
@@ -264,7 +264,7 @@ Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
         return kMatched;
     }
     if (app_opt_match(c, "--open-home", nullptr)) {
-        app_open_home();
+        path_open_home_folder();
         return kExitOk;
     }
     if (app_opt_match(c, "--glfinish", nullptr)) { l.glfinish = 1; return kMatched; }

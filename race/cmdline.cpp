@@ -76,6 +76,8 @@ Match bad_arg(std::string* err, const char* option) {
 // a value no window can have keeps the previous one.
 constexpr int kMaxWindowSide = 16384;
 constexpr int kMaxColourDepth = 32;
+// The slowest frame-rate lock: one frame (128000 ticks) every 1000 s.
+constexpr float kMinLockFps = 0.001f;
 
 }  // namespace
 
@@ -185,7 +187,8 @@ Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
     }
     if (app_opt_match(c, "--lock-fps", &v)) {
         if (!parse_float(v, &f)) return bad_arg(err, "--lock-fps");
-        l.lock_fps = f;
+        // A frame is 1/F seconds of ticks: a lock near 0 would make it endless.
+        l.lock_fps = f > 0 && f < kMinLockFps ? kMinLockFps : f;
         return kMatched;
     }
     if (app_opt_match(c, "--fake-lag", &v)) {

@@ -87,6 +87,10 @@ TEST(CmdLine, ClampsAndConversions) {
     EXPECT_EQ(g.render.ground_texture_detail_level, 0);
     EXPECT_FLOAT_EQ(parse({"--detail", "0.5x"}).render.terrain_detail, 0.5f);  // leading part
     EXPECT_FLOAT_EQ(parse({"--lock-fps", "30"}).loop.lock_fps, 30.0f);
+    EXPECT_FLOAT_EQ(parse({"--lock-fps", "0.5"}).loop.lock_fps, 0.5f);
+    EXPECT_FLOAT_EQ(parse({"--lock-fps", "1e-40"}).loop.lock_fps, 0.001f);  // else an endless frame
+    EXPECT_EQ(parse({"--lock-fps", "0"}).loop.lock_fps, 0.0f);               // no lock
+    EXPECT_EQ(parse({"--lock-fps", "-5"}).loop.lock_fps, -5.0f);             // no lock either
     Parsed cc = parse({"--chase-center=1,-2.5,3"});
     EXPECT_EQ(cc.code, -1);
     EXPECT_FLOAT_EQ(cc.loop.chase_center[1], -2.5f);

@@ -187,6 +187,13 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     }
     if (!parsed) return 0;
     int n = (2 << header.k) + 1;
+    if (!header.inline_heights) read_png_heights(n, folder, &samples, &digest);
+    rmd160_final(&digest);
+    if (g_render.debug_level >= 2) {
+        char hex[41];
+        rmd160_to_hex(digest.digest, hex);
+        vorn_log("%s\n", hex);
+    }
 
     int fbo = g_track_assets.framebuffer_objects && g_track_assets.framebuffer_objects();
     int method, page_size;
@@ -202,17 +209,10 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     track_message("Terrain texture rendering with %s", kMethodNames[method - 1]);
     int normal_maps = g_render.shader_ground_pages && g_lighting.dynamic_lighting && method != 1;
 
-    // The images are read into buffers of their own first, so that the
-    // terrain's arrays are only made once the data behind them is there.
+    // The heights and images are read into buffers of their own first, so that
+    // the terrain's arrays are only made once the data behind them is there.
     std::vector<uint8_t> shading, shadows;
     if (!read_shading(n, folder, &shading) || !read_shadows(n, folder, &shadows)) return 0;
-    if (!header.inline_heights) read_png_heights(n, folder, &samples, &digest);
-    rmd160_final(&digest);
-    if (g_render.debug_level >= 2) {
-        char hex[41];
-        rmd160_to_hex(digest.digest, hex);
-        vorn_log("%s\n", hex);
-    }
 
     if (!terrain_create(t, header.k, header.cell_size)) return 0;
     t->min_height = header.min_height;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <string_view>
 
-void lighting_finish(Lighting* l);
-
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -22,6 +20,14 @@ bool read_vector(std::string_view arg, float out[3]) {
     if (scan_text(arg, " [ %f %f %f ] ", &v[0], &v[1], &v[2]) != 3 || !finite3(v)) return false;
     std::memcpy(out, v, sizeof v);
     return true;
+}
+
+// The sky face a keyword names (north, east, south, west, up), or -1.
+int sky_face(std::string_view key) {
+    static const char* const kFaces[5] = {"sky_n", "sky_e", "sky_s", "sky_w", "sky_u"};
+    for (int i = 0; i < 5; i++)
+        if (key == kFaces[i]) return i;
+    return -1;
 }
 
 uint32_t load_texture(std::string_view name) {
@@ -45,7 +51,7 @@ void track_lighting_read(const ScanSource* src) {
     if (src) {
         Flare flare{};
         char line[1024];
-        while (track_read_line(*src, line, sizeof line)) {
+        while (scan_gets(*src, line, sizeof line)) {
             std::string_view s(line);
             size_t i = 0;
             while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) i++;
@@ -67,11 +73,8 @@ void track_lighting_read(const ScanSource* src) {
                 read_vector(arg, l.ambient);
             } else if (key == "global_ambient") {
                 read_vector(arg, l.global_ambient);
-            } else if (key.size() == 5 && key.substr(0, 4) == "sky_" && std::strchr("nesw", key[4]) && key[4]) {
-                static const char kFaces[] = "nesw";
-                g_race.sky_textures[std::strchr(kFaces, key[4]) - kFaces] = load_texture(arg);
-            } else if (key == "sky_u") {
-                g_race.sky_textures[4] = load_texture(arg);
+            } else if (int face = sky_face(key); face >= 0) {
+                g_race.sky_textures[face] = load_texture(arg);
             } else if (key == "sky_env") {
                 g_race.sky_env_texture = load_texture(arg);
             } else if (key == "flare_element") {

@@ -10,7 +10,7 @@
 #include "world/terrain_heightfield.h"
 #include "world/terrain_query.h"
 #include "world/track_assets.h"
-#include "world/track_file.h"
+#include "engine/scan.h"
 #include "world/world_message.h"
 
 #include <cstdlib>
@@ -183,7 +183,7 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     int parsed;
     {
         StreamCloser closer{hf};
-        parsed = terrain_parse_heightfield(track_source(hf), &header, &samples, &digest);
+        parsed = terrain_parse_heightfield(scan_source_vfs(hf), &header, &samples, &digest);
     }
     if (!parsed) return 0;
     int n = (2 << header.k) + 1;

@@ -44,6 +44,15 @@ TEST_F(LightingTest, UnknownKeywordStopsTheReadButDefaultsStillApply) {
     EXPECT_NE(g_race.sky_env_texture, 0u);
 }
 
+TEST_F(LightingTest, SkyFacesByName) {
+    read_lighting("sky_e @east.ppm\nsky_u @up.ppm\nsky_env @env.ppm\n");
+    // The fake textures are numbered by name length: 1000 + strlen.
+    EXPECT_EQ(g_race.sky_textures[0], 1000u + 10);  // "@sky-n.ppm"
+    EXPECT_EQ(g_race.sky_textures[1], 1000u + 9);
+    EXPECT_EQ(g_race.sky_textures[4], 1000u + 7);
+    EXPECT_EQ(g_race.sky_env_texture, 1000u + 8);
+}
+
 TEST_F(LightingTest, FlaresCollectTheirElements) {
     std::string text;
     for (int i = 0; i < 10; i++) text += "flare_element [ 0.5 1 ] [ 1 0.5 0.25 ] 2 @flare.png\n";

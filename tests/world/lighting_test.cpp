@@ -82,10 +82,15 @@ TEST_F(LightingTest, DynamicLightingAndFogAndMissingFile) {
     EXPECT_EQ(g_lighting.dynamic_lighting, 0);
     EXPECT_FLOAT_EQ(g_lighting.sun_vector[0], 1.0f / std::sqrt(3.0f));  // the infinite vector is refused
     EXPECT_EQ(g_race.fog_density, 0.0f);
-    // No file: the defaults, with a unit sun vector.
+    // No file: the defaults, with a unit sun vector, and no sky, flares or fog.
+    read_lighting("flare_point [ 1 2 3 ]\n");
     track_lighting_read(nullptr);
     EXPECT_FLOAT_EQ(g_lighting.sun_vector[0], 1.0f / std::sqrt(3.0f));
     EXPECT_EQ(g_lighting.far_plane, 5000.0f);
+    for (uint32_t tex : g_race.sky_textures) EXPECT_EQ(tex, 0u);
+    EXPECT_EQ(g_race.sky_env_texture, 0u);
+    EXPECT_EQ(g_flares.count, 0);
+    EXPECT_EQ(g_race.fog_density, 0.0f);
     track_lighting_free();
 }
 

@@ -3,7 +3,7 @@
 #include "world/lighting.h"
 #include "world/track_assets.h"
 #include "world/track_file.h"
-#include "world/world_message.h"
+#include "engine/message_log.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,7 +114,7 @@ void track_lighting_read(const ScanSource* src) {
             if (scan_text(arg, "%f", &v) == 1 && !std::isnan(v)) (key == "near_plane" ? l.near_plane : l.far_plane) = v;
         } else {
             std::string k(key);
-            track_message("Error reading lighting: Unknown identifier '%.950s'\n", k.c_str());
+            util_printf_message("Error reading lighting: Unknown identifier '%.950s'\n", k.c_str());
             break;
         }
     }

@@ -91,7 +91,8 @@ void set_transforms(PngJob* job) {
     } else {
         job->channels = 1;
         if (depth == 16) png_set_swap(png);
-        if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+        // Palette expansion turns a transparency chunk into alpha as well.
+        if ((type & PNG_COLOR_MASK_ALPHA) || type == PNG_COLOR_TYPE_PALETTE) png_set_strip_alpha(png);
         if (type & PNG_COLOR_MASK_COLOR) png_set_rgb_to_gray_fixed(png, 1, -1, -1);
     }
 }

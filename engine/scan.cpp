@@ -41,18 +41,21 @@ int digit_value(int c) {
 
 constexpr uint64_t kBeyond32 = uint64_t(1) << 32;
 
+// Takes an optional sign (it counts in the width); true for '-'.
+bool take_sign(Cursor& in, int* used) {
+    int c = in.peek();
+    if (c != '+' && c != '-') return false;
+    in.take();
+    (*used)++;
+    return c == '-';
+}
+
 Result convert_int(Cursor& in, int* out, int base, int width) {
-    int c = in.skip_space();
-    if (c < 0) return at_end;
+    if (in.skip_space() < 0) return at_end;
     const int limit = width > 0 ? width : INT_MAX;
     int used = 0;
-    bool negative = false;
-    if ((c == '+' || c == '-') && used < limit) {
-        negative = c == '-';
-        in.take();
-        used++;
-        c = in.peek();
-    }
+    const bool negative = take_sign(in, &used);
+    int c = in.peek();
     bool any = false;
     if (base == 0) {
         base = 10;
@@ -119,22 +122,15 @@ constexpr int64_t kExponentLimit = 100000;
 constexpr long double kMantissaLimit = 1e30L;
 
 Result convert_float(Cursor& in, long double* out, int width) {
-    int c = in.skip_space();
-    if (c < 0) return at_end;
+    if (in.skip_space() < 0) return at_end;
     const int limit = width > 0 ? width : INT_MAX;
     int used = 0;
-    bool negative = false;
-    if ((c == '+' || c == '-') && used < limit) {
-        negative = c == '-';
-        in.take();
-        used++;
-        c = in.peek();
-    }
+    const bool negative = take_sign(in, &used);
     long double mantissa = 0.0L;
     int64_t exponent = 0;
     bool any = false, point = false;
     while (used < limit) {
-        c = in.peek();
+        const int c = in.peek();
         if (c >= '0' && c <= '9') {
             in.take();
             used++;
@@ -157,16 +153,10 @@ Result convert_float(Cursor& in, long double* out, int width) {
     if (used < limit && (in.peek() == 'e' || in.peek() == 'E')) {
         in.take();
         used++;
-        bool exp_negative = false;
-        c = in.peek();
-        if ((c == '+' || c == '-') && used < limit) {
-            exp_negative = c == '-';
-            in.take();
-            used++;
-        }
+        const bool exp_negative = used < limit && take_sign(in, &used);
         int64_t e = 0;
         while (used < limit) {
-            c = in.peek();
+            const int c = in.peek();
             if (c < '0' || c > '9') break;
             in.take();
             used++;

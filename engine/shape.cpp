@@ -30,6 +30,12 @@ CollisionShape* alloc_block(const char* name, int32_t count) {
     return s;
 }
 
+bool finite_sphere(const ShapeSphere& p) {
+    for (float v : {p.x, p.y, p.z, p.radius, p.mu, p.kp, p.kd})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 }  // namespace
 
 CollisionShape* shape_parse(const char* name, const ScanSource& src) {
@@ -38,7 +44,9 @@ CollisionShape* shape_parse(const char* name, const ScanSource& src) {
     CollisionShape* s = alloc_block(name, count);
     for (int32_t i = 0; i < count; i++) {
         ShapeSphere& p = s->spheres[i];
-        if (scan_from(src, "%f %f %f %f %f %f %f", &p.x, &p.y, &p.z, &p.radius, &p.mu, &p.kp, &p.kd) != 7) {
+        // A number too large for a float reads as infinite, which no contact can use.
+        if (scan_from(src, "%f %f %f %f %f %f %f", &p.x, &p.y, &p.z, &p.radius, &p.mu, &p.kp, &p.kd) != 7 ||
+            !finite_sphere(p)) {
             std::free(s);
             return nullptr;
         }

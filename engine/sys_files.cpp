@@ -15,7 +15,6 @@ constexpr uint64_t kMiB = 1024 * 1024;
 }  // namespace
 
 void sys_set_game_data_digest(const char* hex) { g_digest = hex; }
-const char* sys_game_data_digest() { return g_digest; }
 
 int sys_digest_file_head(const char* path, uint8_t digest[20]) {
     FILE* f = std::fopen(path, "rb");

@@ -11,7 +11,6 @@ int sys_init_files();
 // program's generated data library installs the one of the data it was built
 // with; tests install their own. Without one, no data matches.
 void sys_set_game_data_digest(const char* hex);
-const char* sys_game_data_digest();
 
 // The digest of the first MiB (or all, when shorter) of a file read directly
 // from disk; 0 when the file cannot be opened.

@@ -54,7 +54,12 @@ void vorn_event_push_now(VornWindow* w, uint32_t code, int down) {
 
 void vorn_pump_messages(VornWindow* w) {
     if (!w) return;
-    if (vorn_quit_signal_take()) vorn_event_push_now(w, VORN_EV_CLOSE, 1);
+    {
+        // A full queue keeps the request pending: a lost close event would leave
+        // Ctrl+C without effect.
+        std::lock_guard<std::mutex> lock(w->event_mutex);
+        if (w->queue.count < VORN_EVQ_SIZE && vorn_quit_signal_take()) vorn_evq_push_now(&w->queue, VORN_EV_CLOSE, 1);
+    }
     if (w->headless)
         vorn_headless_pump(w);
     else

@@ -10,7 +10,7 @@ std::atomic<int> g_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 bool g_installed = false;
-struct sigaction g_old_int, g_old_term;
+struct sigaction g_old_int, g_old_term, g_old_pipe;
 
 void on_quit_signal(int) { g_quit_signal.store(1, std::memory_order_relaxed); }
 
@@ -24,6 +24,12 @@ void vorn_quit_signals_install() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, &g_old_int);
     sigaction(SIGTERM, &sa, &g_old_term);
+    // Video frames go to standard output: a reader that goes away must not end
+    // the program before its shutdown has written what it writes.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &g_old_pipe);
     g_installed = true;
 }
 
@@ -31,6 +37,7 @@ void vorn_quit_signals_restore() {
     if (!g_installed) return;
     sigaction(SIGINT, &g_old_int, nullptr);
     sigaction(SIGTERM, &g_old_term, nullptr);
+    sigaction(SIGPIPE, &g_old_pipe, nullptr);
     g_installed = false;
 }
 

@@ -348,6 +348,8 @@ void vorn_window_pump_native(VornWindow* w) {
         for (int i = 0; i < n; i++)
             vorn_evq_push(&w->queue, out[i].code, out[i].down, int32_t(ms / 1000), int32_t(ms % 1000) * 1000);
         handle_window_event(w, ev);
+        // A file or text dropped on the window carries a copy that its taker frees.
+        if (ev.type == SDL_DROPFILE || ev.type == SDL_DROPTEXT) SDL_free(ev.drop.file);
     }
 }
 

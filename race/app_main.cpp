@@ -11,7 +11,6 @@
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "race/app_hooks.h"
-#include "race/app_message.h"
 #include "race/camera_path.h"
 #include "race/cmdline.h"
 #include "race/data_names.h"
@@ -23,6 +22,7 @@
 #include "race/render_derive.h"
 #include "race/sock.h"
 #include "race/startup_gl.h"
+#include "world/lighting.h"
 #include "world/span_detect.h"
 
 #include <ode/ode.h>
@@ -148,9 +148,9 @@ int shutdown(MainLoop* L) {
     vorn_log("Close\n");
     if (g_net.socket >= 0) {
         if (net_send_disconnect()) {
-            app_message("Disconnecting\n");
+            util_print_message("Disconnecting\n");
         } else if (const char* e = sock_last_error()) {
-            app_message("sendto error (%.100s)", e);
+            util_printf_message("sendto error (%.100s)", e);
         }
         sock_close(g_net.socket);
     }
@@ -201,7 +201,7 @@ int app_main(int argc, char** argv) {
     g_app_hooks.handling_preset_apply();
     g_app_hooks.graphics_presets_apply();
     g_app_hooks.texture_lists_build();
-    // The lighting record takes its built-in defaults here once the track world has it.
+    g_lighting = lighting_defaults();
     g_app_hooks.config_read();
     engsnd_clear_slots();
     render_options_from_settings(&g_render);

@@ -1,8 +1,8 @@
 #include "race/cmdline.h"
 
+#include "engine/path.h"
 #include "platform/vorn_log.h"
 #include "race/app_hooks.h"
-#include "race/open_home.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,6 +76,8 @@ Match bad_arg(std::string* err, const char* option) {
 // a value no window can have keeps the previous one.
 constexpr int kMaxWindowSide = 16384;
 constexpr int kMaxColourDepth = 32;
+// The slowest frame-rate lock: one frame (128000 ticks) every 1000 s.
+constexpr float kMinLockFps = 0.001f;
 
 }  // namespace
 
@@ -185,7 +187,8 @@ Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
     }
     if (app_opt_match(c, "--lock-fps", &v)) {
         if (!parse_float(v, &f)) return bad_arg(err, "--lock-fps");
-        l.lock_fps = f;
+        // A frame is 1/F seconds of ticks: a lock near 0 would make it endless.
+        l.lock_fps = f > 0 && f < kMinLockFps ? kMinLockFps : f;
         return kMatched;
     }
     if (app_opt_match(c, "--fake-lag", &v)) {
@@ -223,7 +226,8 @@ Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
         return kMatched;
     }
     if (app_opt_match(c, "--depth", &v)) {
-        if (parse_int(v, &n) && n >= 0 && n <= kMaxColourDepth) l.colour_depth = n;
+        n = decimal_prefix(v);
+        if (v && n >= 0 && n <= kMaxColourDepth) l.colour_depth = n;
         return kMatched;
     }
     if (app_opt_match(c, "--draw-fps", &v)) {
@@ -263,7 +267,7 @@ Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
         return kMatched;
     }
     if (app_opt_match(c, "--open-home", nullptr)) {
-        app_open_home();
+        path_open_home_folder();
         return kExitOk;
     }
     if (app_opt_match(c, "--glfinish", nullptr)) { l.glfinish = 1; return kMatched; }
@@ -292,11 +296,11 @@ int app_parse_cmdline(int argc, char** argv, const CmdLineTargets& t, std::strin
             *err += "bad option '";
             *err += arg;
             *err += "'\n";
-            return kMatched;
+            return 1;
         }
         if (have_file) {
             *err += "Too many files!\n";
-            return kMatched;
+            return 1;
         }
         t.opts->demo_file = arg;
         have_file = true;

@@ -1,29 +1,28 @@
 #include "race/frame_output.h"
 
+#include "engine/image.h"
+#include "engine/message_log.h"
+#include "platform/vorn_log.h"
 #include "platform/vorn_window_headless.h"
+#include "race/data_names.h"
 #include "race/main_loop.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <new>
 
 std::vector<uint8_t> frame_read_rgb(VornWindow* w, int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    size_t row = size_t(width) * 3;
-    std::vector<uint8_t> rows, gl;
+    std::vector<uint8_t> rows;
     try {
-        rows.resize(row * size_t(height));
-        if (!vorn_window_is_headless(w)) gl.resize(rows.size());
+        rows.resize(size_t(width) * 3 * size_t(height));
     } catch (const std::bad_alloc&) {
         return {};  // no memory for the pixels: this frame is skipped
     }
     if (vorn_window_is_headless(w)) return rows;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, gl.data());
-    // GL hands the bottom row out first.
-    for (int y = 0; y < height; y++)
-        std::copy_n(gl.data() + size_t(height - 1 - y) * row, row, rows.data() + size_t(y) * row);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
     return rows;
 }
 
@@ -31,7 +30,8 @@ void frame_write_ppm(VornWindow* w, int width, int height, FILE* out) {
     std::vector<uint8_t> rgb = frame_read_rgb(w, width, height);
     if (rgb.empty()) return;
     std::fprintf(out, "P6\n%d %d\n255\n", width, height);
-    std::fwrite(rgb.data(), 1, rgb.size(), out);
+    size_t row = size_t(width) * 3;
+    for (int y = height - 1; y >= 0; y--) std::fwrite(rgb.data() + size_t(y) * row, 1, row, out);
     std::fflush(out);
 }
 
@@ -45,8 +45,16 @@ void frame_gl_finish(VornWindow* w) {
     if (!vorn_window_is_headless(w)) glFinish();
 }
 
-void frame_screenshot(MainLoop* L) {
-    // Waits for the data index (the numbering, screenshot_next_number) and the
-    // PNG writer; until then the key does nothing.
-    (void)L;
+void frame_screenshot(MainLoop* L, int width, int height) {
+    std::vector<uint8_t> rgb = frame_read_rgb(L->window, width, height);
+    if (rgb.empty()) return;
+    std::vector<std::string> names;
+    if (L->screenshots.counter < 1) names = app_data_names();
+    int number = screenshot_next_number(&L->screenshots, names);
+    char file[48];
+    std::snprintf(file, sizeof file, "screenshot%03d.png", number);
+    if (img_write_png_rgb((std::string("@") + file).c_str(), rgb.data(), width, height))
+        util_printf_message("Saved \"%s\"", file);
+    else
+        vorn_log("Can't write %s\n", file);
 }

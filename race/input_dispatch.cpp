@@ -72,7 +72,8 @@ void global_keys(MainLoop* L, uint32_t code, int down) {
         view_neighbour(bound_to(kBindPrev, code) ? -1 : +1);
         return;
     }
-    if (down && bound_to(kBindScreenshot, code) && L->view != kViewEditor) frame_screenshot(L);
+    // Taken from the next frame before its swap: what is on screen now cannot be read back.
+    if (down && bound_to(kBindScreenshot, code) && L->view != kViewEditor) L->screenshot_wanted = 1;
 }
 
 }  // namespace
@@ -93,7 +94,13 @@ void loop_dispatch_event(MainLoop* L, uint32_t code, int down) {
     if (g_menu_keys.cursor_left != 0 && code == g_menu_keys.cursor_left) L->left_held = down;
 
     if (down && g_bind_capture.binding) {
+        ControlBinding* b = g_bind_capture.binding;
         bind_capture_key(L->window, code, g_render.debug_level);
+        // The new key starts released: a release of the old key held now would
+        // no longer reach this control.
+        if (b->key_code == code)
+            for (ControlTableEntry& e : L->controls)
+                if (e.binding == b) e.value = 0;
         return;
     }
     if (down && g_menu_keys.esc != 0 && code == g_menu_keys.esc) menu_set_screen(g_menu.screen == -1 ? kMenuMain : -1);

@@ -10,6 +10,7 @@
 #include "platform/vorn_log.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
+#include "platform/vorn_window_headless.h"
 #include "race/app_hooks.h"
 #include "race/frame_output.h"
 #include "race/frame_timing.h"
@@ -19,6 +20,7 @@
 #include "race/race_tick.h"
 #include "race/race_world.h"
 #include "race/standings.h"
+#include "world/projection.h"
 
 #include <cmath>
 
@@ -111,7 +113,11 @@ void draw_frame(MainLoop* L, VornFrame* f) {
         g_render.window_height = f->height;
     }
     loop_phase("Init Viewport\n");
-    // The viewport and projection set-up arrives with the track world.
+    float fov = float(app_setting("fov"));
+    if (vorn_window_is_headless(L->window))
+        scene_frustum_extents(float(f->width), float(f->height), fov, &g_race.frustum_hx, &g_race.frustum_hy);
+    else
+        scene_set_projection(float(f->width), float(f->height), fov);
     loop_phase("Draw\n");
     view_draw(L->view, L->opt.hud_shown != 0);
     loop_phase("Draw Info\n");
@@ -127,6 +133,10 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     g_app_hooks.menu_draw();
     loop_phase("Finish\n");
     if (L->opt.glfinish) frame_gl_finish(L->window);
+    if (L->screenshot_wanted) {
+        L->screenshot_wanted = 0;
+        frame_screenshot(L, f->width, f->height);
+    }
 }
 
 }  // namespace

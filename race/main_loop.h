@@ -35,6 +35,7 @@ struct MainLoop {
     VornAxis* cursor_y = nullptr;
     int32_t pointer_prev_x = 0, pointer_prev_y = 0;
     ScreenshotCounter screenshots;
+    int screenshot_wanted = 0;  // the screenshot key was pressed: save the next frame
 
     int64_t ticks_run = 0;
     // Called at the end of every tick (tests watch the loop through it).

@@ -3,6 +3,9 @@
 // map, timing gates, lighting) follows from it.
 #include "tools/track_rabbithill.h"
 
+#include "tools/tileinfo_rabbithill.h"
+#include "world/terrain_heightfield.h"
+
 #include "world/lighting.h"
 #include "world/terrain.h"
 #include "world/terrain_query.h"
@@ -340,12 +343,14 @@ void track_rabbithill_write(DataSet* set) {
     std::string hf = fmt("%g %g %g %g\n:", kSizeExponent, kCellSize, lo, hi);
     std::vector<uint8_t> bytes(hf.begin(), hf.end());
     bytes.reserve(bytes.size() + raw.size() * 2);
+    t->min_height = lo;
+    t->max_height = hi;
     for (size_t s = 0; s < raw.size(); s++) {
         long v = std::lround((raw[s] - lo) / (hi - lo) * 65535.0f);
         v = std::clamp(v, 0L, 65535L);
         bytes.push_back(uint8_t(v & 0xff));
         bytes.push_back(uint8_t(v >> 8));
-        t->heights[s] = lo + float(v) * (hi - lo) / 65535.0f;
+        terrain_set_sample16(t, int64_t(s), uint16_t(v));
     }
     add(set, "desc", "Rabbit Hill\n");
     add(set, "terrain.hf", bytes.data(), bytes.size());
@@ -384,10 +389,9 @@ void track_rabbithill_write(DataSet* set) {
         for (int tx = 0; tx < tiles; tx++) {
             auto bed = [&](int dx, int dz) { return on_bed[size_t(tz + dz) * corners_side + tx + dx]; };
             int mask = bed(0, 0) << 3 | bed(1, 0) << 2 | bed(0, 1) << 1 | bed(1, 1);
-            uint8_t tile = mask == 15 ? kRabbithillDirtTile
-                           : mask == 0 ? kRabbithillGrassTile
-                                       : uint8_t(kRabbithillFirstTransition + mask - 1);
-            tilemap[size_t(tz) * tiles + tx] = tile;
+            // Corner bits: 3 low x low z, 2 high x low z, 1 low x high z, 0 high x high z.
+            int tile = mask == 15 ? kTileDirt : mask == 0 ? kTileGrass : tile_transition_index(mask);
+            tilemap[size_t(tz) * tiles + tx] = uint8_t(tile);
         }
     add(set, "tilemap", tilemap.data(), tilemap.size());
     add(set, "lighting", lighting_text(light));

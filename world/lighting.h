@@ -41,3 +41,5 @@ void track_lighting_read(const ScanSource* src);
 void track_lighting_free();
 // The built-in defaults, sun vector normalised.
 Lighting lighting_defaults();
+// Clamps the planes into their ranges and normalises the sun vector.
+void lighting_finish(Lighting* l);

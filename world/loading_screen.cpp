@@ -2,7 +2,7 @@
 // Its texts wait for the fonts.
 #include "engine/race_state.h"
 #include "world/track.h"
-#include "world/world_message.h"
+#include "platform/vorn_log.h"
 
 #include <GL/gl.h>
 

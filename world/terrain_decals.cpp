@@ -3,7 +3,6 @@
 #include "engine/scan.h"
 #include "world/terrain_pages.h"
 #include "world/track_assets.h"
-#include "world/track_file.h"
 #include "world/track_objects.h"
 #include "engine/vfs.h"
 
@@ -179,7 +178,7 @@ void terrain_parse_decals(TerrainRecord* t, const ScanSource& src) {
 void terrain_read_decals(TerrainRecord* t, const char* folder) {
     VfsFile* f = terrain_open(folder, "decals", "rb", 0);
     if (!f) return;
-    terrain_parse_decals(t, track_source(f));
+    terrain_parse_decals(t, scan_source_vfs(f));
     vfs_fclose(f);
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/rmd160.h"
 #include "engine/scan.h"
-#include "world/world_message.h"
+#include "engine/message_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,13 +53,13 @@ int terrain_read_inline_samples(const ScanSource& src, int k, std::vector<uint16
 int terrain_parse_heightfield(const ScanSource& src, TerrainHeader* h, std::vector<uint16_t>* samples,
                               Rmd160Ctx* digest) {
     if (!terrain_read_header(src, h)) {
-        track_message("Bad height field parameters");
-        track_message("Error reading heights");
+        util_printf_message("Bad height field parameters");
+        util_printf_message("Error reading heights");
         return 0;
     }
     samples->clear();
     if (h->inline_heights && !terrain_read_inline_samples(src, h->k, samples, digest)) {
-        track_message("Error reading heights");
+        util_printf_message("Error reading heights");
         return 0;
     }
     return 1;

@@ -10,8 +10,8 @@
 #include "world/terrain_heightfield.h"
 #include "world/terrain_query.h"
 #include "world/track_assets.h"
-#include "world/track_file.h"
-#include "world/world_message.h"
+#include "engine/scan.h"
+#include "engine/message_log.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -70,12 +70,12 @@ int read_shading(int n, const char* folder, std::vector<uint8_t>* out) {
     uint8_t* pixels = nullptr;
     int32_t w = 0, h = 0;
     if (!img_read_rgb_any(f, &pixels, &w, &h)) {
-        track_message("Error reading shading");
+        util_printf_message("Error reading shading");
         return 0;
     }
     int ok = w == n && h == n;
     if (!ok) {
-        track_message("Bad shading dimensions (%dx%d)", w, h);
+        util_printf_message("Bad shading dimensions (%dx%d)", w, h);
     } else {
         size_t bytes = size_t(n) * n * 3;
         out->resize(bytes);
@@ -93,7 +93,7 @@ int read_shadows(int n, const char* folder, std::vector<uint8_t>* out) {
     uint8_t* pixels = nullptr;
     int32_t w = 0, h = 0;
     if (!img_read_pgm(f, &pixels, &w, &h)) {
-        track_message("Error reading shadows");
+        util_printf_message("Error reading shadows");
         return 0;
     }
     int ok = w == n && h == n;
@@ -122,7 +122,7 @@ int read_tiles(TerrainRecord* t, const char* folder) {
     }
     // A tile map needs at least one tile type to point at.
     if (t->tiles.count <= 0) {
-        track_message("Error reading tile types: no tiles");
+        util_printf_message("Error reading tile types: no tiles");
         return 0;
     }
     return 1;
@@ -137,7 +137,7 @@ int read_tile_map(TerrainRecord* t, const char* folder) {
     if (got < tiles) {
         // The missing tiles are of the first type, and the user is told.
         std::memset(t->tile_map + got, 0, tiles - got);
-        track_message("Warning: tilemap holds %zu of %zu tiles", got, tiles);
+        util_printf_message("Warning: tilemap holds %zu of %zu tiles", got, tiles);
     }
     uint8_t top = uint8_t(t->tiles.count - 1);
     for (size_t i = 0; i < tiles; i++)
@@ -167,7 +167,7 @@ int power_of_two_at_least(int need, int cap) {
 VfsFile* terrain_open(const char* folder, const char* name, const char* mode, int report) {
     std::string path = std::string(folder) + "/" + name;
     VfsFile* f = vfs_fopen(path.c_str(), mode);
-    if (!f && report) track_message("Can't open '%.950s'", path.c_str());
+    if (!f && report) util_printf_message("Can't open '%.950s'", path.c_str());
     return f;
 }
 
@@ -183,10 +183,17 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     int parsed;
     {
         StreamCloser closer{hf};
-        parsed = terrain_parse_heightfield(track_source(hf), &header, &samples, &digest);
+        parsed = terrain_parse_heightfield(scan_source_vfs(hf), &header, &samples, &digest);
     }
     if (!parsed) return 0;
     int n = (2 << header.k) + 1;
+    if (!header.inline_heights) read_png_heights(n, folder, &samples, &digest);
+    rmd160_final(&digest);
+    if (g_render.debug_level >= 2) {
+        char hex[41];
+        rmd160_to_hex(digest.digest, hex);
+        vorn_log("%s\n", hex);
+    }
 
     int fbo = g_track_assets.framebuffer_objects && g_track_assets.framebuffer_objects();
     int method, page_size;
@@ -199,20 +206,13 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     }
 
     static const char* const kMethodNames[3] = {"TexSubImage", "CopyTexSubImage", "framebuffer objects"};
-    track_message("Terrain texture rendering with %s", kMethodNames[method - 1]);
+    util_printf_message("Terrain texture rendering with %s", kMethodNames[method - 1]);
     int normal_maps = g_render.shader_ground_pages && g_lighting.dynamic_lighting && method != 1;
 
-    // The images are read into buffers of their own first, so that the
-    // terrain's arrays are only made once the data behind them is there.
+    // The heights and images are read into buffers of their own first, so that
+    // the terrain's arrays are only made once the data behind them is there.
     std::vector<uint8_t> shading, shadows;
     if (!read_shading(n, folder, &shading) || !read_shadows(n, folder, &shadows)) return 0;
-    if (!header.inline_heights) read_png_heights(n, folder, &samples, &digest);
-    rmd160_final(&digest);
-    if (g_render.debug_level >= 2) {
-        char hex[41];
-        rmd160_to_hex(digest.digest, hex);
-        vorn_log("%s\n", hex);
-    }
 
     if (!terrain_create(t, header.k, header.cell_size)) return 0;
     t->min_height = header.min_height;

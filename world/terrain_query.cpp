@@ -85,10 +85,9 @@ float terrain_height_averaged(const TerrainRecord* t, float x, float z, float r)
     // make the loop unbounded.
     if (!(r >= 0.0f)) r = 0.0f;
     if (r > t->world_size) r = t->world_size;
-    x = grid_guard(x / cell) * cell;
-    z = grid_guard(z / cell) * cell;
-    int x0 = int(std::floor((x - r) / cell)), x1 = int(std::ceil((x + r) / cell));
-    int z0 = int(std::floor((z - r) / cell)), z1 = int(std::ceil((z + r) / cell));
+    // Only the grid indices are guarded, so that every sane point is used as given.
+    int x0 = int(grid_guard(std::floor((x - r) / cell))), x1 = int(grid_guard(std::ceil((x + r) / cell)));
+    int z0 = int(grid_guard(std::floor((z - r) / cell))), z1 = int(grid_guard(std::ceil((z + r) / cell)));
     float outer = r + cell;
     float sum = 0.0f, weights = 0.0f;
     for (int j = z0; j <= z1; j++) {

@@ -4,7 +4,7 @@
 #include "world/terrain.h"
 #include "world/terrain_decals.h"
 #include "world/track_file.h"
-#include "world/world_message.h"
+#include "engine/message_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,7 +53,7 @@ int terrain_save(TerrainRecord* t) {
         if (!img_write_png_grey16(png_name.c_str(), png.data(), t->n, t->n)) set.failed = "terrain.png";
     }
     if (!set.commit()) {
-        track_message("Can't open '%s'", set.failed.c_str());
+        util_printf_message("Can't open '%s'", set.failed.c_str());
         return 0;
     }
     return 1;

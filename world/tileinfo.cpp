@@ -68,6 +68,13 @@ void load_tile_texture(TileType* t, const char* name, int method, const TileLoad
     }
 }
 
+// Numbers too large for a float read as infinite; no tile value can be that.
+bool finite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_word_separator(char c) {
     return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n' || c == '\b';
@@ -152,7 +159,7 @@ void parse_roost(RoostType* r, std::string_view arg, const TileLoaders* loaders)
             break;
         case kFloat: {
             float f = 0;
-            if (scan_text(value, "%f", &f) == 1) *roost_float(r, info->index) = f;
+            if (scan_text(value, "%f", &f) == 1 && std::isfinite(f)) *roost_float(r, info->index) = f;
             else warn_bad_key(info->key);
             break;
         }
@@ -281,7 +288,7 @@ int tile_parse_tileinfo_from(TileTable* tiles, const ScanSource& src, int method
             cur_name = tile_kept_name(arg.c_str());
         } else if (keyword == "friction") {
             float v, k;
-            if (scan_text(arg, "%f %f", &v, &k) != 2) {
+            if (scan_text(arg, "%f %f", &v, &k) != 2 || !finite({v, k})) {
                 warn("tileinfo warning: bad friction parameters\n");
             } else if (frictions >= kTilePoints) {
                 warn("tileinfo warning: too many friction points\n");
@@ -292,7 +299,7 @@ int tile_parse_tileinfo_from(TileTable* tiles, const ScanSource& src, int method
             }
         } else if (keyword == "roll_resist") {
             float a, b, k;
-            if (scan_text(arg, "%f %f %f", &a, &b, &k) != 3) {
+            if (scan_text(arg, "%f %f %f", &a, &b, &k) != 3 || !finite({a, b, k})) {
                 warn("tileinfo warning: bad roll_resist parameters\n");
             } else if (rolls >= kTilePoints) {
                 warn("tileinfo warning: too many roll_resist points\n");
@@ -314,7 +321,7 @@ int tile_parse_tileinfo_from(TileTable* tiles, const ScanSource& src, int method
                 if (keyword == kErosion[i]) which = i;
             float v;
             if (which < 0) warn("tileinfo warning: Unknown identifier '%.950s'\n", keyword.c_str());
-            else if (scan_text(arg, "%f", &v) == 1) cur.erosion[which] = v;
+            else if (scan_text(arg, "%f", &v) == 1 && std::isfinite(v)) cur.erosion[which] = v;
             else warn("tileinfo warning: bad %s\n", keyword.c_str());
         } else if (keyword == "addtile") {
             sort_points(cur.friction_key, cur.friction, nullptr, frictions);
@@ -346,7 +353,7 @@ int tile_parse_texturelist_from(TileTable* tiles, const ScanSource& src, int met
         float friction = 1.0f, a = 5.0f, b = 15.0f;
         int used = 0;
         float f0, f1, f2;
-        if (scan_text(s, "%f %f %f %n", &f0, &f1, &f2, &used) == 3) {
+        if (scan_text(s, "%f %f %f %n", &f0, &f1, &f2, &used) == 3 && finite({f0, f1, f2})) {
             friction = f0;
             a = f1;
             b = f2;

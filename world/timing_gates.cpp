@@ -5,7 +5,7 @@
 #include "engine/util_alloc.h"
 #include "world/track_file.h"
 #include "world/track_objects.h"
-#include "world/world_message.h"
+#include "engine/message_log.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,7 +36,9 @@ void read_lap(const ScanSource& src, std::vector<int32_t>& lap, int* segments, c
     bool warned = false;
     while (scan_from(src, "%d", &e) == 1) {
         if (int(lap.size()) >= kMaxLapEntries) {
-            if (!warned) track_message("timing_gates warning: more than %d %s entries, the rest ignored\n", kMaxLapEntries, name);
+            if (!warned)
+                util_printf_message("timing_gates warning: more than %d %s entries, the rest ignored\n", kMaxLapEntries,
+                                    name);
             warned = true;
             continue;
         }
@@ -93,7 +95,9 @@ void track_timing_gates_read(const ScanSource* src) {
         while (scan_from(*src, " [ %f %f %f ] %f ", &x, &y, &z, &a) == 4) {
             if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(a)) break;
             if (r.start_gate_count >= kMaxStartingGates) {
-                if (!warned) track_message("timing_gates warning: more than %d starting gates, the rest ignored\n", kMaxStartingGates);
+                if (!warned)
+                    util_printf_message("timing_gates warning: more than %d starting gates, the rest ignored\n",
+                                        kMaxStartingGates);
                 warned = true;
                 continue;
             }
@@ -119,7 +123,8 @@ void track_timing_gates_read(const ScanSource* src) {
         for (int i = 0; i < 3; i++) finite = finite && std::isfinite(c[i]) && std::isfinite(nrm[i]);
         if (!finite) break;
         if (int(gates.size()) >= kMaxGates) {
-            if (!warned) track_message("timing_gates warning: more than %d checkpoints, the rest ignored\n", kMaxGates);
+            if (!warned)
+                util_printf_message("timing_gates warning: more than %d checkpoints, the rest ignored\n", kMaxGates);
             warned = true;
             continue;
         }
@@ -207,7 +212,7 @@ std::string track_timing_gates_text() {
 int track_timing_gates_save() {
     const char* folder = g_race.track_folder ? g_race.track_folder : "";
     if (!track_write_file(track_path(folder, "timing_gates"), track_timing_gates_text())) {
-        track_message("Can't open 'timing_gates'\n");
+        util_printf_message("Can't open 'timing_gates'\n");
         return 0;
     }
     return 1;

@@ -12,20 +12,10 @@ std::string track_path(std::string_view folder, std::string_view name) {
     return p;
 }
 
-namespace {
-
-int src_getc(void* ctx) { return vfs_getc(static_cast<VfsFile*>(ctx)); }
-int src_peekc(void* ctx) { return vfs_peekc(static_cast<VfsFile*>(ctx)); }
-size_t src_read(void* ctx, void* buf, size_t n) { return vfs_read(static_cast<VfsFile*>(ctx), buf, n); }
-
-}  // namespace
-
-ScanSource track_source(VfsFile* f) { return ScanSource{f, src_getc, src_peekc, src_read}; }
-
 bool TrackFile::open(const std::string& path) {
     close();
     file = vfs_fopen(path.c_str(), "rb");
-    if (file) src = track_source(file);
+    if (file) src = scan_source_vfs(file);
     return file != nullptr;
 }
 

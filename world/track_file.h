@@ -1,7 +1,7 @@
 #pragma once
-// Track files through the stream layer: a reading stream as a byte source for
-// the formatted reader, and whole-file writes that replace a file only once the
-// new content is complete (written to a temporary name, then renamed).
+// Track files through the stream layer: a reading stream with its byte source
+// for the formatted reader, and whole-file writes that replace a file only once
+// the new content is complete (written to a temporary name, then renamed).
 #include "engine/scan.h"
 
 #include <string>
@@ -24,8 +24,6 @@ struct TrackFile {
     explicit operator bool() const { return file != nullptr; }
 };
 
-// A stream as a byte source for the formatted reader.
-ScanSource track_source(VfsFile* f);
 // "@" + folder + "/" + name.
 std::string track_path(std::string_view folder, std::string_view name);
 // Writes bytes to path (an "@" name lands in the home directory) through a

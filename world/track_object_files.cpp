@@ -4,7 +4,7 @@
 #include "world/track_assets.h"
 #include "world/track_file.h"
 #include "world/track_objects.h"
-#include "world/world_message.h"
+#include "engine/message_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,7 +142,7 @@ std::string track_statues_text() {
 
 int track_billboards_save() {
     if (!track_write_file(track_path(folder(), "billboards"), track_billboards_text())) {
-        track_message("Can't open 'billboards'\n");
+        util_printf_message("Can't open 'billboards'\n");
         return 0;
     }
     return 1;
@@ -150,7 +150,7 @@ int track_billboards_save() {
 
 int track_statues_save() {
     if (!track_write_file(track_path(folder(), "statues"), track_statues_text())) {
-        track_message("Can't open 'statues'\n");
+        util_printf_message("Can't open 'statues'\n");
         return 0;
     }
     return 1;

@@ -7,7 +7,7 @@
 #include "world/terrain.h"
 #include "world/terrain_query.h"
 #include "world/track_assets.h"
-#include "world/world_message.h"
+#include "engine/message_log.h"
 
 #include <cmath>
 #include <cstring>
@@ -158,7 +158,7 @@ int32_t track_statue_add(float x, float y_offset, float z, float angle, const ch
     }
     if (shape) {
         if (g_track_assets.shape_instance) s.shape = g_track_assets.shape_instance(shape);
-        if (!s.shape) track_message("Warning: missing shape file %.900s", shape);
+        if (!s.shape) util_printf_message("Warning: missing shape file %.900s", shape);
     }
     track_statue_update_pose(&s);
     if (!vorn_array_append(&g_objects.statues, &s)) {

@@ -253,6 +253,20 @@ TEST_F(Png, Grey16FromOtherTypes) {
         EXPECT_EQ(s[c.y * sw + c.x], max == 65535 ? v : v * 257);
         std::free(s);
     }
+    // A palette with transparency loses its alpha like any other image; its
+    // colours become grey with the default weights (0.2126, 0.7152, 0.0722).
+    uint16_t* p = nullptr;
+    int32_t pw, ph;
+    ASSERT_EQ(img_read_png_grey16((kFixtures + "palette_trns.png").c_str(), &p, &pw, &ph), 1);
+    Enumeration e = read_enumeration(kFixtures + "palette_trns.txt");
+    ASSERT_EQ(pw, e.w);
+    ASSERT_EQ(ph, e.h);
+    for (int i = 0; i < pw * ph; i++) {
+        const std::vector<int>& c = e.rgba[size_t(i)];
+        double grey = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+        EXPECT_NEAR(p[i] / 257.0, grey, 1.0) << i;
+    }
+    std::free(p);
     // Colour becomes grey with the default weights: a pure grey stays itself.
     write_data("rgbgrey.png", make_png(1, 1, 3, {90, 90, 90}, nullptr, nullptr));
     uint16_t* s = nullptr;

@@ -40,6 +40,7 @@ TEST_F(Shapes, BadFilesAreNotCached) {
         "2 0 0 0 1 0.5 2500 250 0 1 0 0.5 0.6 2500",  // second sphere lacks kd
         "-1",
         "2147483647 0 0 0 1 1 1 1",  // a count far past any real shape: refused unread
+        "1 0 0 0 1e39 0.5 2500 250",  // a radius beyond any float
         "x",
         "",
     };

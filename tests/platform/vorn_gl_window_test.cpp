@@ -137,6 +137,19 @@ TEST_F(GlWindow, SdlEventsArriveAndAFloodLosesNoRelease) {
     EXPECT_EQ(closes, 1);
 }
 
+// A dropped file's name is SDL's copy for the taker to free.
+TEST_F(GlWindow, DroppedFileNamesAreFreed) {
+    vorn_pump_messages(w);
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup("/tmp/dropped.txt");
+    ASSERT_EQ(SDL_PushEvent(&drop), 1);
+    int held = SDL_GetNumAllocations();
+    vorn_pump_messages(w);
+    EXPECT_EQ(SDL_PeepEvents(&drop, 1, SDL_PEEKEVENT, SDL_DROPFILE, SDL_DROPFILE), 0);
+    EXPECT_EQ(SDL_GetNumAllocations(), held - 1);
+}
+
 TEST(GlWindowLog, OpenAndCloseLogTheirSteps) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
         if (std::getenv("CI")) FAIL() << "no display for the window tests";

@@ -114,6 +114,32 @@ TEST(QuitSignals, EachBurstBecomesOneCloseEvent) {
     EXPECT_EQ(code, VORN_EV_CLOSE);
 }
 
+TEST(QuitSignals, FullQueueKeepsTheRequestUntilThereIsRoom) {
+    HeadlessWindow w;
+    for (int i = 0; i < VORN_EVQ_SIZE; i++) w.push(0x1000 + 0x2d, i % 2 == 0, 1000);
+    std::raise(SIGINT);
+    vorn_pump_messages(w);  // no room: the request waits
+    uint32_t code = 0;
+    int down = 0;
+    int events = 0, closes = 0;
+    while (vorn_event_next(w, &code, &down)) {
+        events++;
+        if (code == VORN_EV_CLOSE) closes++;
+    }
+    EXPECT_EQ(events, VORN_EVQ_SIZE + 1);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(QuitSignalsDeathTest, ClosedPipeDoesNotEndTheProgramWhileTheWindowIsOpen) {
+    EXPECT_EXIT(
+        {
+            HeadlessWindow w;
+            std::raise(SIGPIPE);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
 TEST(QuitSignalsDeathTest, HandlersAreRestoredWhenTheWindowCloses) {
     EXPECT_EXIT(
         {

@@ -12,6 +12,7 @@
 #include "race/discovery.h"
 #include "race/play_state.h"
 #include "race/startup_gl.h"
+#include "world/lighting.h"
 
 #include "support/fake_system.h"
 #include "support/temp_dir.h"
@@ -89,8 +90,10 @@ std::vector<size_t> positions(const std::string& log, std::vector<std::string> t
 TEST_F(Program, RunsUntilCloseThenShutsDownInOrder) {
     add_track("tracks/t1", "Track One\n");
     quit_at_first_tick();
+    g_lighting.far_plane = 1;  // left by an earlier run: start-up takes the defaults
     int code = run({"--password", "hunter2", "--debug"});
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(g_lighting.far_plane, lighting_defaults().far_plane);
     std::string text = log();
     for (size_t p : positions(text, {"VORN 0.31\n", "tracks/t1 -> Track One\n", "GL_VENDOR: ", "GL_EXTENSIONS: ",
                                      "Create World\n", "Init time\n", "Create frame\n", "Keys\n", "Key\n",

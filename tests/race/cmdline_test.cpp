@@ -87,6 +87,10 @@ TEST(CmdLine, ClampsAndConversions) {
     EXPECT_EQ(g.render.ground_texture_detail_level, 0);
     EXPECT_FLOAT_EQ(parse({"--detail", "0.5x"}).render.terrain_detail, 0.5f);  // leading part
     EXPECT_FLOAT_EQ(parse({"--lock-fps", "30"}).loop.lock_fps, 30.0f);
+    EXPECT_FLOAT_EQ(parse({"--lock-fps", "0.5"}).loop.lock_fps, 0.5f);
+    EXPECT_FLOAT_EQ(parse({"--lock-fps", "1e-40"}).loop.lock_fps, 0.001f);  // else an endless frame
+    EXPECT_EQ(parse({"--lock-fps", "0"}).loop.lock_fps, 0.0f);               // no lock
+    EXPECT_EQ(parse({"--lock-fps", "-5"}).loop.lock_fps, -5.0f);             // no lock either
     Parsed cc = parse({"--chase-center=1,-2.5,3"});
     EXPECT_EQ(cc.code, -1);
     EXPECT_FLOAT_EQ(cc.loop.chase_center[1], -2.5f);
@@ -171,7 +175,9 @@ TEST(CmdLine, UncheckedIntegersKeepTheOldValueOnNonsense) {
     EXPECT_EQ(parse({"--width", "-5"}).render.window_width, 640);
     EXPECT_EQ(parse({"--height", "99999999"}).render.window_height, 480);
     EXPECT_EQ(parse({"--depth", "24"}).loop.colour_depth, 24);
-    EXPECT_EQ(parse({"--depth", "junk"}).loop.colour_depth, 16);
+    EXPECT_EQ(parse({"--depth", "junk"}).loop.colour_depth, 0);  // a decimal prefix: junk reads as 0
+    EXPECT_EQ(parse({"--depth", "24bit"}).loop.colour_depth, 24);
+    EXPECT_EQ(parse({"--depth"}).loop.colour_depth, 16);  // given last: no change
     EXPECT_EQ(parse({"--depth", "4096"}).loop.colour_depth, 16);  // would spill into the window flags
     EXPECT_EQ(parse({"--rotate-lineup", "x"}).opts.rotate_lineup, 0);
     EXPECT_EQ(parse({"--rotate-lineup", "-7"}).opts.rotate_lineup, -7);

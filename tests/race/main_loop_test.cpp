@@ -1,4 +1,8 @@
+#include "engine/image.h"
+#include "engine/message_log.h"
 #include "engine/race_state.h"
+#include "engine/vfs_index.h"
+#include "platform/vorn_log.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_keys.h"
 #include "platform/vorn_window.h"
@@ -10,10 +14,12 @@
 #include "race/standings.h"
 
 #include "support/fake_system.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -240,6 +246,25 @@ TEST_F(Loop, KeyCaptureTakesTheNextNamedKeyAndEscCancels) {
     EXPECT_EQ(g_menu.screen, -1);
 }
 
+TEST_F(Loop, CapturedKeyStartsReleasedEvenWithTheOldKeyHeld) {
+    uint32_t x = code_of("x"), q = code_of("q");
+    push_at(sys.now_ms + 1, x, 1);  // throttle held on its old key
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(throttle.back(), 1);
+    g_bind_capture.binding = &g_bindings[kBindThrottle];
+    push_at(sys.now_ms + 1, q, 1);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(g_bindings[kBindThrottle].key_code, q);
+    EXPECT_EQ(throttle.back(), 0);
+    push_at(sys.now_ms + 1, x, 0);  // the old key's release: no longer this control's
+    push_at(sys.now_ms + 2, q, 1);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(throttle.back(), 1);
+    push_at(sys.now_ms + 1, q, 0);
+    ASSERT_TRUE(frame_after(5));
+    EXPECT_EQ(throttle.back(), 0);
+}
+
 TEST_F(Loop, PreviousAndNextBikeFollowTheStandings) {
     ride();
     uint32_t prev = code_of("["), next = code_of("]");
@@ -283,6 +308,52 @@ TEST_F(Loop, CloseEventEndsTheLoopAndFailedSwapToo) {
     g_quit = 0;
     vorn_headless_fail_next_end(w);
     EXPECT_FALSE(frame_after(10));
+}
+
+TEST_F(Loop, EachFrameSetsTheProjectionForItsSizeAndFieldOfView) {
+    g_race.frustum_hx = g_race.frustum_hy = 0;
+    ASSERT_TRUE(frame_after(5));
+    float hx = std::tan(55.0f * float(M_PI) / 180.0f);  // the "fov" setting of 110 degrees
+    EXPECT_NEAR(g_race.frustum_hx, hx, 1e-5);
+    EXPECT_NEAR(g_race.frustum_hy, hx * 0.75f, 1e-5);
+}
+
+TEST_F(Loop, ScreenshotsNumberOnFromTheHighestInTheData) {
+    TempDir xdg, data;
+    setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
+    setenv("QV_HOME", data.path().c_str(), 1);
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    vorn_log_directive((data.path() + "log.txt").c_str());
+    xdg.write("Skarvo/screenshot007.png", "an older one");
+    ride();
+    uint32_t s = code_of("s");
+    for (int shot = 0; shot < 2; shot++) {
+        push_at(sys.now_ms + 1, s, 1);
+        push_at(sys.now_ms + 2, s, 0);
+        ASSERT_TRUE(frame_after(5));
+        EXPECT_FALSE(xdg.exists(shot ? "Skarvo/screenshot009.png" : "Skarvo/screenshot008.png"));
+        ASSERT_TRUE(frame_after(5));  // the next frame drawn is the one saved
+    }
+    for (const char* name : {"@screenshot008.png", "@screenshot009.png"}) {
+        uint8_t* pixels = nullptr;
+        char* tag = nullptr;
+        int32_t pw = 0, ph = 0, channels = 0;
+        ASSERT_EQ(img_read_png(name, &pixels, &pw, &ph, &channels, &tag), 1) << name;
+        EXPECT_EQ(pw, 640);
+        EXPECT_EQ(ph, 480);
+        EXPECT_EQ(channels, 3);
+        std::free(pixels);
+        std::free(tag);
+    }
+    EXPECT_EQ(xdg.read("Skarvo/screenshot007.png"), "an older one");
+    EXPECT_STREQ(g_messages.lines[(g_messages.next + kMessageRingLines - 1) % kMessageRingLines],
+                 "Saved \"screenshot009.png\"");
+    vorn_log_close();
+    EXPECT_NE(data.read("log.txt").find("] Saved \"screenshot008.png\"\n"), std::string::npos);
+    vorn_log_reset_for_tests();
+    vfs_reset_for_tests();
+    unsetenv("QV_HOME");
 }
 
 TEST_F(Loop, HiddenWindowStillRunsTheTicks) {

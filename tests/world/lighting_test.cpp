@@ -44,6 +44,15 @@ TEST_F(LightingTest, UnknownKeywordStopsTheReadButDefaultsStillApply) {
     EXPECT_NE(g_race.sky_env_texture, 0u);
 }
 
+TEST_F(LightingTest, SkyFacesByName) {
+    read_lighting("sky_e @east.ppm\nsky_u @up.ppm\nsky_env @env.ppm\n");
+    // The fake textures are numbered by name length: 1000 + strlen.
+    EXPECT_EQ(g_race.sky_textures[0], 1000u + 10);  // "@sky-n.ppm"
+    EXPECT_EQ(g_race.sky_textures[1], 1000u + 9);
+    EXPECT_EQ(g_race.sky_textures[4], 1000u + 7);
+    EXPECT_EQ(g_race.sky_env_texture, 1000u + 8);
+}
+
 TEST_F(LightingTest, FlaresCollectTheirElements) {
     std::string text;
     for (int i = 0; i < 10; i++) text += "flare_element [ 0.5 1 ] [ 1 0.5 0.25 ] 2 @flare.png\n";
@@ -73,10 +82,15 @@ TEST_F(LightingTest, DynamicLightingAndFogAndMissingFile) {
     EXPECT_EQ(g_lighting.dynamic_lighting, 0);
     EXPECT_FLOAT_EQ(g_lighting.sun_vector[0], 1.0f / std::sqrt(3.0f));  // the infinite vector is refused
     EXPECT_EQ(g_race.fog_density, 0.0f);
-    // No file: the defaults, with a unit sun vector.
+    // No file: the defaults, with a unit sun vector, and no sky, flares or fog.
+    read_lighting("flare_point [ 1 2 3 ]\n");
     track_lighting_read(nullptr);
     EXPECT_FLOAT_EQ(g_lighting.sun_vector[0], 1.0f / std::sqrt(3.0f));
     EXPECT_EQ(g_lighting.far_plane, 5000.0f);
+    for (uint32_t tex : g_race.sky_textures) EXPECT_EQ(tex, 0u);
+    EXPECT_EQ(g_race.sky_env_texture, 0u);
+    EXPECT_EQ(g_flares.count, 0);
+    EXPECT_EQ(g_race.fog_density, 0.0f);
     track_lighting_free();
 }
 

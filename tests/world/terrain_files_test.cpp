@@ -2,12 +2,15 @@
 #include "engine/image.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
+#include "engine/render_options.h"
+#include "engine/rmd160.h"
 #include "engine/vfs_index.h"
 #include "world/lighting.h"
 #include "world/terrain.h"
 #include "world/terrain_decals.h"
 #include "world/terrain_query.h"
 #include "world/track_assets.h"
+#include "platform/vorn_log.h"
 
 #include "support/temp_dir.h"
 
@@ -133,6 +136,54 @@ TEST_F(TerrainFiles, PngHeightsRepeatTheirEdgeOrFallFlat) {
     EXPECT_FLOAT_EQ(height_at(77, 13), 5.0f);
 }
 
+// At debug level 2 the digest of the height samples (the values used, little-
+// endian) is logged as soon as the heights are read, before any image: a track
+// whose shading is missing still logs it.
+TEST_F(TerrainFiles, HeightDigestIsLoggedBeforeTheImages) {
+    std::string log = xdg.path() + "log.txt";
+    vorn_log_reset_for_tests();
+    vorn_log_directive(log.c_str());
+    const int saved_level = g_render.debug_level;
+    g_render.debug_level = 2;
+    auto digest_of = [](std::function<uint16_t(int, int)> f) {
+        Rmd160Ctx ctx;
+        rmd160_init(&ctx);
+        for (int z = 0; z < 129; z++)
+            for (int x = 0; x < 129; x++) {
+                std::string b = u16le(f(x, z));
+                rmd160_update(&ctx, b.data(), 2);
+            }
+        rmd160_final(&ctx);
+        char hex[41];
+        rmd160_to_hex(ctx.digest, hex);
+        return std::string(hex);
+    };
+    make("k", slope);
+    std::remove((data.path() + "k/shadingx2.ppm").c_str());
+    EXPECT_EQ(terrain_load(t, "@k", 1), 0);
+    // Heights from a smaller "terrain.png": its last column and row repeat.
+    make("l", slope);
+    put("l", "terrain.hf", "6 1 5 15\n");
+    std::vector<uint16_t> png(100 * 90);
+    for (int z = 0; z < 90; z++)
+        for (int x = 0; x < 100; x++) png[z * 100 + x] = uint16_t(x * 600 + z);
+    ASSERT_EQ(img_write_png_grey16((data.path() + "l/terrain.png").c_str(), png.data(), 100, 90), 1);
+    std::remove((data.path() + "l/shadingx2.ppm").c_str());
+    EXPECT_EQ(terrain_load(t, "@l", 1), 0);
+    g_render.debug_level = saved_level;
+    vorn_log("\f");
+    std::string text = read_file(log);
+    vorn_log_close();
+    vorn_log_reset_for_tests();
+
+    size_t inline_at = text.find(digest_of(slope));
+    ASSERT_NE(inline_at, std::string::npos) << text;
+    EXPECT_LT(inline_at, text.find("Can't open '@k/shading.ppm'"));
+    size_t png_at = text.find(digest_of([](int x, int z) { return uint16_t(std::min(x, 99) * 600 + std::min(z, 89)); }));
+    ASSERT_NE(png_at, std::string::npos) << text;
+    EXPECT_LT(png_at, text.find("Can't open '@l/shading.ppm'"));
+}
+
 TEST_F(TerrainFiles, ShadingShadowsTilesAndTileMapChecks) {
     struct Case {
         const char* file;
@@ -152,7 +203,9 @@ TEST_F(TerrainFiles, ShadingShadowsTilesAndTileMapChecks) {
         put(d, c.file, c.bytes);
         util_clear_messages();
         EXPECT_EQ(terrain_load(t, ("@" + d).c_str(), 1), 0) << c.file;
-        if (c.message) EXPECT_TRUE(shown(c.message)) << c.message;
+        if (c.message) {
+            EXPECT_TRUE(shown(c.message)) << c.message;
+        }
         EXPECT_EQ(t->heights, nullptr);
     }
     // Full-intensity shading is halved; shadows are inverted; a short tile map

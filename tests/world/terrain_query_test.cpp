@@ -129,6 +129,34 @@ TEST_F(TerrainFixture, AveragedHeightWeighsTheRim) {
     EXPECT_FLOAT_EQ(terrain_height_averaged(t, -100, -100, 10), 0.0f);
 }
 
+// The averaged height of any point, computed step by step as its weights are
+// defined, in the same single precision: the point is used as given.
+TEST_F(TerrainFixture, AveragedHeightUsesThePointAsGiven) {
+    make(6, 3.36f);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> hd(0, 30), pd(0, t->world_size), rd(0, 6);
+    for (int64_t i = 0; i < int64_t(t->n) * t->n; i++) t->heights[i] = hd(rng);
+    const float cell = t->cell_size;
+    for (int trial = 0; trial < 500; trial++) {
+        // Every other point is one whose x / cell * cell is not x.
+        float x = trial % 2 ? pd(rng) : 9441 / 37.0f, z = pd(rng), r = rd(rng);
+        int x0 = int(std::floor((x - r) / cell)), x1 = int(std::ceil((x + r) / cell));
+        int z0 = int(std::floor((z - r) / cell)), z1 = int(std::ceil((z + r) / cell));
+        float sum = 0, weights = 0;
+        for (int j = z0; j <= z1; j++)
+            for (int i = x0; i <= x1; i++) {
+                float dx = float(i) * cell - x, dz = float(j) * cell - z, d2 = dx * dx + dz * dz;
+                float outer = r + cell;
+                if (!(d2 < outer * outer)) continue;
+                float w = d2 < r * r ? 1.0f : (outer - std::sqrt(d2)) / (outer - r);
+                sum += terrain_sample(t, i, j) * w;
+                weights += w;
+            }
+        ASSERT_EQ(terrain_height_averaged(t, x, z, r), weights > 0 ? sum / weights : terrain_sample(t, x0, z0))
+            << x << " " << z << " " << r;
+    }
+}
+
 TEST_F(TerrainFixture, OrientationFollowsSlopeUnlessUprightOrFacing) {
     make(6, 1.0f);
     for (int j = 0; j < t->n; j++)

@@ -112,7 +112,8 @@ TEST_F(TileInfo, WarningsForBadLines) {
     for (int i = 0; i < 9; i++) many += "friction 1 " + std::to_string(i + 1) + "\n";
     for (int i = 0; i < 9; i++) many += "roll_resist 1 1 " + std::to_string(i + 1) + "\n";
     for (int i = 0; i < 5; i++) many += "roost count=1\n";
-    parse(many + "friction x\nroll_resist 1 2\nerode_radius wide\nerode_depth 3\nbogus 1 2\nerode_sideways 1\naddtile\n");
+    parse(many + "friction x\nroll_resist 1 2\nerode_radius wide\nerode_depth 3\nbogus 1 2\nerode_sideways 1\n"
+                 "friction 1e39 1\nroll_resist 5 15 -1e39\nerode_lower 1e39\naddtile\n");
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "tileinfo warning: too many friction points\n",
                             "tileinfo warning: too many roll_resist points\n",
@@ -122,21 +123,27 @@ TEST_F(TileInfo, WarningsForBadLines) {
                             "tileinfo warning: bad erode_radius\n",
                             "tileinfo warning: Unknown identifier 'bogus'\n",
                             "tileinfo warning: Unknown identifier 'erode_sideways'\n",
+                            // Numbers beyond a float are as bad as none.
+                            "tileinfo warning: bad friction parameters\n",
+                            "tileinfo warning: bad roll_resist parameters\n",
+                            "tileinfo warning: bad erode_lower\n",
                         }));
     ASSERT_EQ(tiles->count, 1);
     EXPECT_EQ(t(0).friction_key[7], 8.0f);
     EXPECT_EQ(t(0).erosion[kErodeDepth], 3.0f);
     EXPECT_EQ(t(0).erosion[kErodeRadius], 4.0f);
+    EXPECT_EQ(t(0).erosion[kErodeLower], 50.0f);
     EXPECT_EQ(t(0).roost[3].mode, 1);
 }
 
 TEST_F(TileInfo, RoostLines) {
     parse("roost texture=\"@dust spray.png\" count=20 splash=1 bogus=3 fade_a=-256 r=300 g=-1 slow_angle=x\n"
-          "roost\taddtile=1 fade_r=128.9 size=0.5\n"
+          "roost\taddtile=1 fade_r=128.9 size=0.5 drag=1e39\n"
           "addtile\n");
     EXPECT_EQ(messages, (std::vector<std::string>{"tileinfo warning: unknown roost parameter 'bogus=3'\n",
                                                   "tileinfo warning: bad slow_angle\n",
-                                                  "tileinfo warning: unknown roost parameter 'addtile=1'\n"}));
+                                                  "tileinfo warning: unknown roost parameter 'addtile=1'\n",
+                                                  "tileinfo warning: bad drag\n"}));
     ASSERT_EQ(tiles->count, 1);
     const RoostType& a = t(0).roost[0];
     EXPECT_EQ(a.mode, 2);
@@ -154,6 +161,7 @@ TEST_F(TileInfo, RoostLines) {
     EXPECT_EQ(b.fade[3], -2);
     EXPECT_EQ(b.size, 0.5f);
     EXPECT_EQ(b.fast_speed, 64.0f);
+    EXPECT_EQ(b.drag, 0.5f);  // beyond a float: as bad as no number
     EXPECT_EQ(t(0).roost[2].mode, 0);
 }
 
@@ -202,8 +210,8 @@ TEST_F(TileInfo, TransitionNames) {
 }
 
 TEST_F(TileInfo, TextureList) {
-    parse_list("0.8 4 12 grass.png\r\n\n   dirt.png\n1.5 wet.png\nlast.png");
-    ASSERT_EQ(tiles->count, 4);
+    parse_list("0.8 4 12 grass.png\r\n\n   dirt.png\n1.5 wet.png\n1e39 5 15 big.png\nlast.png");
+    ASSERT_EQ(tiles->count, 5);
     EXPECT_EQ(t(0).friction[0], 0.8f);
     EXPECT_EQ(t(0).friction_key[0], 1.0f);
     EXPECT_EQ(t(0).friction[1], 1.0f);
@@ -219,7 +227,10 @@ TEST_F(TileInfo, TextureList) {
     EXPECT_EQ(t(1).friction[0], 1.0f);
     EXPECT_EQ(t(1).roll_a[3], 5.0f);
     EXPECT_EQ(t(2).texture, g_textures["@1.5 wet.png"]);
-    EXPECT_EQ(t(3).texture, g_textures["@last.png"]);  // no line end: nothing is cut
+    // A number beyond a float is no number: the defaults, and the line is the name.
+    EXPECT_EQ(t(3).friction[0], 1.0f);
+    EXPECT_EQ(t(3).texture, g_textures["@1e39 5 15 big.png"]);
+    EXPECT_EQ(t(4).texture, g_textures["@last.png"]);  // no line end: nothing is cut
 }
 
 }  // namespace

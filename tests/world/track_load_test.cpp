@@ -69,6 +69,14 @@ TEST_F(GeneratedTrack, RabbithillLoadsWithoutAWarning) {
         int tx = int(g_race.gates[i].x / g_terrain.tile_size), tz = int(g_race.gates[i].z / g_terrain.tile_size);
         EXPECT_EQ(g_terrain.tile_map[tz * (1 << g_terrain.k) + tx], 0) << "gate " << i;
     }
+    // Every picture the track's files name is in the data: tile images, their
+    // roost textures and the sky.
+    for (int i = 0; i < g_terrain.tiles.count; i++) {
+        EXPECT_NE(g_terrain.tiles.types[i].image, nullptr) << "tile " << i;
+        EXPECT_NE(g_terrain.tiles.types[i].roost[0].texture, 0u) << "tile " << i;
+    }
+    for (uint32_t sky : g_race.sky_textures) EXPECT_NE(sky, 0u);
+    EXPECT_NE(g_race.sky_env_texture, 0u);
     int transitions = 0;
     for (int i = 0; i < (1 << (2 * g_terrain.k)); i++) transitions += g_terrain.tile_map[i] >= 2;
     EXPECT_GT(transitions, 1000);

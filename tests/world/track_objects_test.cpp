@@ -116,6 +116,34 @@ TEST_F(TrackObjectsTest, StatueGridCoversTheMiddleThreeQuarters) {
     EXPECT_EQ(total, 2);
 }
 
+// Normal and specular maps: by the texture's name (its "-repeat" form for a
+// repeating texture), then by the model's name; the first that loads.
+TEST_F(TrackObjectsTest, StatueMapsAreFoundByTextureThenModel) {
+    static std::vector<std::string> asked;
+    static const char* const kFiles[] = {"@fence-repeat.png", "@fence_spec-repeat.ppm", "@wall_norm.ppm",
+                                         "@rock.png", "@rock_norm.png", "@rock_spec.seq"};
+    asked.clear();
+    g_track_assets.texture_load = [](const char* name) -> uint32_t {
+        asked.push_back(name);
+        for (uint32_t i = 0; i < 6; i++)
+            if (std::strcmp(name, kFiles[i]) == 0) return i + 1;
+        return 0;
+    };
+    g_track_assets.model_load = [](const char*) { return reinterpret_cast<ModelPart*>(&asked); };
+    const Statue* fence = track_statue(track_statue_add(1, 0, 1, 0, "@wall.zm", "@fence-repeat.png", nullptr));
+    EXPECT_EQ(fence->texture, 1u);
+    EXPECT_EQ(fence->normal_map, 3u);
+    EXPECT_EQ(fence->specular_map, 2u);
+    const std::vector<std::string> normal_search = {"@fence-repeat.png",      "@fence_norm-repeat.seq",
+                                                    "@fence_norm-repeat.png", "@fence_norm-repeat.ppm",
+                                                    "@wall_norm.seq",         "@wall_norm.png",
+                                                    "@wall_norm.ppm"};
+    EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 7), normal_search);
+    const Statue* rock = track_statue(track_statue_add(2, 0, 2, 0, "@rock.zm", "@rock.png", nullptr));
+    EXPECT_EQ(rock->normal_map, 5u);
+    EXPECT_EQ(rock->specular_map, 6u);
+}
+
 TEST_F(TrackObjectsTest, SuffixedTextureNeedsTheEnding) {
     EXPECT_NE(track_load_texture_suffixed("@bike.png", ".png", "_norm.png"), 0u);
     EXPECT_EQ(track_load_texture_suffixed("@bike.png", ".jpg", "_norm.png"), 0u);

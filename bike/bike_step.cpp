@@ -15,8 +15,6 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kSlowSpeed = 5;  // ft/s
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 bool crashed(const Bike* b) { return b->crash_timer > 0; }
 
 void mishap_test(Bike* b) {
@@ -60,17 +58,14 @@ void stopped_bike_helpers(Bike* b) {
     if (b->collision_timer <= -512) vmax = std::fmax(vmax, 75.0f);
     bool idle = b->throttle == 0 || b->clutch == 0;
     if (v2 <= vmax * vmax && (idle || v2 < kSlowSpeed * kSlowSpeed || std::fabs(phys_body_lean_angle(frame)) > kPi / 16)) {
-        float want = clampf((std::sqrt(v2) - vmax) / (0 - vmax), 0, 1);
-        b->sit_dab = crashed(b) ? 0 : clampf(std::fmax(want, b->sit_dab), 0, 1);
+        float want = phys_clamp((std::sqrt(v2) - vmax) / (0 - vmax), 0, 1);
+        b->sit_dab = crashed(b) ? 0 : phys_clamp(std::fmax(want, b->sit_dab), 0, 1);
         if (v2 < kSlowSpeed * kSlowSpeed && idle && b->wheels[kWheelFront].depth > 0 && b->wheels[kWheelRear].depth > 0) {
             b->front_brake = b->rear_brake = 1;
             phys_push_velocity_toward(frame, 1000, {0, 0, 0});
         }
     }
 }
-
-Vec3f cross(Vec3f a, Vec3f b) { return vec_cross(a, b); }
-Vec3f feedback_vec(const dReal* v) { return phys_vec(v); }
 
 }  // namespace
 
@@ -84,10 +79,10 @@ void bike_balance_joint_forces(Bike* b) {
         dBodyID b1 = dJointGetBody(j, 0), b2 = dJointGetBody(j, 1);
         if (!b1 || !b2) return;
         const dJointFeedback& fb = b->joint_feedback[i];
-        Vec3f f1 = feedback_vec(fb.f1), f2 = feedback_vec(fb.f2);
+        Vec3f f1 = phys_vec(fb.f1), f2 = phys_vec(fb.f2);
         Vec3f p1 = phys_vec(dBodyGetPosition(b1)), p2 = phys_vec(dBodyGetPosition(b2));
         f = f + f1 + f2;
-        t = t + feedback_vec(fb.t1) + feedback_vec(fb.t2) + cross(p1 - p, f1) + cross(p2 - p, f2);
+        t = t + phys_vec(fb.t1) + phys_vec(fb.t2) + vec_cross(p1 - p, f1) + vec_cross(p2 - p, f2);
     }
     dBodyAddForce(frame, -f.x, -f.y, -f.z);
     dBodyAddTorque(frame, -t.x, -t.y, -t.z);

@@ -17,8 +17,6 @@ float wrap_pi(float a) {
     return a;
 }
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 float curve_at(const TorqueCurve& c, int i, float f) {
     int j = i + 1 < kTorquePoints ? i + 1 : kTorquePoints - 1;
     return c.p[i] + (c.p[j] - c.p[i]) * f;
@@ -49,7 +47,7 @@ void bike_shift(Bike* b, int d) {
 
 float bike_engine_torque(const Bike* b) {
     // One curve point per 500 rpm.
-    float x = clampf(b->engine_speed * kRadPerSecToRpm * 0.002f, 0, kTorquePoints - 1);
+    float x = phys_clamp(b->engine_speed * kRadPerSecToRpm * 0.002f, 0, kTorquePoints - 1);
     int i = int(std::floor(x));
     float f = x - float(i);
     float closed = curve_at(b->model.closed_torque, i, f);
@@ -73,7 +71,7 @@ float bike_clutch_engagement(const Bike* b, float clutch_torque) {
     // The automatic clutch opens below its rpm and closes over the next 2000.
     float rpm = b->engine_speed * kRadPerSecToRpm;
     float a = b->assists.auto_clutch_rpm;
-    if (rpm <= a + 2000) return std::fmin(clampf((rpm - a) / 2000, 0, 1), b->clutch);
+    if (rpm <= a + 2000) return std::fmin(phys_clamp((rpm - a) / 2000, 0, 1), b->clutch);
     return b->clutch;
 }
 
@@ -99,9 +97,9 @@ void bike_drivetrain_step(Bike* b) {
     float wheel_angle = float(dJointGetHingeAngle(rear_axle));
     float slip = wrap_pi(b->crank_angle - wheel_angle);
 
-    float t = m.clutch_stiffness * slip + clampf(m.clutch_damping * (b->engine_speed - ratio * wheel_rate), -500, 500);
+    float t = m.clutch_stiffness * slip + phys_clamp(m.clutch_damping * (b->engine_speed - ratio * wheel_rate), -500, 500);
     float c = bike_clutch_engagement(b, t);
-    t = clampf(t, -1000000, 1000000);
+    t = phys_clamp(t, -1000000, 1000000);
 
     float limit = c * kPi / 4;
     if (slip > limit) b->crank_angle = wheel_angle + limit;

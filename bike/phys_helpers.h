@@ -16,3 +16,5 @@ void phys_push_velocity_toward(dBodyID body, float strength, Vec3f target);
 dJointID phys_amotor_for_tick(PhysWorld* w, dBodyID body, int rel, Vec3f axis, float velocity, float max_force);
 
 Vec3f phys_vec(const dReal* v);
+// v held within lo..hi.
+inline float phys_clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -11,8 +11,6 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDt = float(kPhysTick);
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // v moved by step toward 0; 0 when within step of it.
 float toward_zero(float v, float step) {
     if (v > step) return v - step;
@@ -51,10 +49,10 @@ float bike_front_slip_angle(const Bike* b) {
 
 float bike_steer_servo(const Bike* b, float target) {
     dJointID j = b->joints[kJointSteering];
-    float e = clampf(target - float(dJointGetHingeAngle(j)), -0.25f, 0.25f);
+    float e = phys_clamp(target - float(dJointGetHingeAngle(j)), -0.25f, 0.25f);
     e = toward_zero(e, 1.0f / 32);
     float w = toward_zero(8 * e - float(dJointGetHingeAngleRate(j)), 1.0f / 2400);
-    return clampf(w / 2, -2.0f / 3, 2.0f / 3);
+    return phys_clamp(w / 2, -2.0f / 3, 2.0f / 3);
 }
 
 void bike_steering_damping(Bike* b, float k) {
@@ -73,11 +71,11 @@ float bike_lean_range(float v2, float limit, float vmax) {
     if (v2 == 0) return 0;
     if (v2 >= vmax2) return 2 * kPi;
     if (v2 <= 225) {
-        float u = 1 - clampf(v2 / vmax2, 0, 1);
+        float u = 1 - phys_clamp(v2 / vmax2, 0, 1);
         return (1 - u * u * u * u) * limit;
     }
     // Above 15 ft/s the range opens toward a full turn.
-    return limit + (2 * kPi - limit) * clampf((v2 - 225) / (vmax2 - 225), 0, 1);
+    return limit + (2 * kPi - limit) * phys_clamp((v2 - 225) / (vmax2 - 225), 0, 1);
 }
 
 void bike_steer_arcade(Bike* b) {
@@ -85,7 +83,7 @@ void bike_steer_arcade(Bike* b) {
     const BikeAssists& s = b->assists;
     dBodyID frame = b->bodies[kBodyFrame];
     float lean = phys_body_lean_angle(frame);
-    float k = clampf((s.roll_damping - 40) * 0.025f, 0, 1);
+    float k = phys_clamp((s.roll_damping - 40) * 0.025f, 0, 1);
     float target = -b->steer * kPi / 4;
     float m = std::fmin(std::fabs(lean - target), 1.0f / 16);
     float rate = (1.5f - 0.5f * k) * m * 16;
@@ -117,17 +115,17 @@ void bike_steer_normal(Bike* b) {
     float sp = std::fmax(u, 1.0f);
     float fl = s.full_lock_speed;
     float rl = std::fmax(s.restricted_lock_speed, fl + 1);
-    float t = clampf((1 / sp - 1 / rl) / (1 / fl - 1 / rl), 0, 1);
+    float t = phys_clamp((1 / sp - 1 / rl) / (1 / fl - 1 / rl), 0, 1);
     float lock = s.restricted_lock_angle + (kPi / 4 - s.restricted_lock_angle) * t;
 
     // Near the ground the limiter pushes the bars back from a slip beyond the lock.
     Vec3f wheel = phys_vec(dBodyGetPosition(b->bodies[kBodyFrontWheel]));
     float h = wheel.y - ground_height(g_bike_ground, wheel.x, wheel.z) - m.front.ring_radius - m.front.tube_radius;
     if (u > 1 && h < 0.5f) {
-        float lock2 = lock + (kPi / 4 - lock) * clampf(2 * h, 0, 1);
+        float lock2 = lock + (kPi / 4 - lock) * phys_clamp(2 * h, 0, 1);
         float l = 1.125f * lock2 + 0.015f;
-        if (slip > lock2) lo = (1.25f * clampf((slip - l) / (lock2 - l), 0, 1) - 0.25f) * lo;
-        if (slip < -lock2) hi = (1.25f * clampf((slip + l) / (l - lock2), 0, 1) - 0.25f) * hi;
+        if (slip > lock2) lo = (1.25f * phys_clamp((slip - l) / (lock2 - l), 0, 1) - 0.25f) * lo;
+        if (slip < -lock2) hi = (1.25f * phys_clamp((slip + l) / (l - lock2), 0, 1) - 0.25f) * hi;
     }
 
     float stabilise;
@@ -155,7 +153,7 @@ void bike_steer_normal(Bike* b) {
         float lean = phys_body_lean_angle(frame);
         float level = s.leveling * lean;
         if (v < s.slow_damping_speed) {
-            float g = s.slow_damping_factor + (1 - s.slow_damping_factor) * clampf(v / s.slow_damping_speed, 0, 1);
+            float g = s.slow_damping_factor + (1 - s.slow_damping_factor) * phys_clamp(v / s.slow_damping_speed, 0, 1);
             level *= g;
             q *= g;
         }
@@ -170,9 +168,9 @@ void bike_steer_normal(Bike* b) {
             float e = (range * -b->steer - lean) * 2.5f;
             bool back_up = (lean >= 0 && e < 0) || (lean < 0 && e >= 0);
             float cap = back_up ? 25 * kPi / 8 : 5 * kPi / 4;
-            e = clampf(e, -cap, cap);
+            e = phys_clamp(e, -cap, cap);
             float c = s.steering_strength *
-                      clampf(4 * (roll_rate - e + clampf(e - roll_rate, -0.125f, 0.125f)), -1, 1);
+                      phys_clamp(4 * (roll_rate - e + phys_clamp(e - roll_rate, -0.125f, 0.125f)), -1, 1);
             direct = (direct - c) * s.direct_steering + c;
         }
     }
@@ -180,10 +178,10 @@ void bike_steer_normal(Bike* b) {
     // After a bike contact the stabilising torque is held back, or turned round for a rammer.
     float ct = b->collision_timer;
     if (ct > 192) {
-        stabilise = -clampf((ct - 192) / 64, 0, 1) * stabilise;
+        stabilise = -phys_clamp((ct - 192) / 64, 0, 1) * stabilise;
     } else if (ct > 0) {
-        float cap = 200 * clampf((ct - 192) / -192, 0, 1);
-        stabilise = clampf(stabilise, -cap, cap);
+        float cap = 200 * phys_clamp((ct - 192) / -192, 0, 1);
+        stabilise = phys_clamp(stabilise, -cap, cap);
     }
-    bike_add_steer_torque(b, clampf((direct + stabilise) * 1.5f, lo, hi));
+    bike_add_steer_torque(b, phys_clamp((direct + stabilise) * 1.5f, lo, hi));
 }

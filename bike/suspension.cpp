@@ -8,8 +8,6 @@
 
 namespace {
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // The rider's share of the springs: they are given per unit of this mass.
 float rider_spring_mass(const Bike* b) { return b->model.rider_mass * 16.0f / 75.0f; }
 
@@ -47,7 +45,7 @@ void bike_rider_springs(Bike* b) {
     float h = vec_dot(d, y);  // vertical offset
     float m = rider_spring_mass(b);
 
-    float target = clampf((b->sit_dab * 0.5f + 0.5f) * h - b->lean, -0.75f, 0.75f);
+    float target = phys_clamp((b->sit_dab * 0.5f + 0.5f) * h - b->lean, -0.75f, 0.75f);
     float e = a - target;
     float kp, kd;
     // Beyond the seat's travel the rider is held hard.
@@ -79,12 +77,12 @@ void bike_fork_force(Bike* b) {
     float v = float(dJointGetSliderPositionRate(j));
     float travel = b->model.fork_travel;
     float gap = travel + b->fork_oil_level;
-    float c = clampf(-x, 0, travel);
+    float c = phys_clamp(-x, 0, travel);
     // Air trapped above the oil, compressed adiabatically.
     double air = 82.4616928 * (std::pow(double(gap / (gap - c)), double(1.4f)) - 1);
     double f = air + double((b->fork_preload - x) * b->fork_spring) - double(v * (v >= 0 ? b->fork_rebound : b->fork_compression));
     // Nothing at full extension, full force from 1/32 of the travel in.
-    f *= clampf(x / (-travel / 32), 0, 1);
+    f *= phys_clamp(x / (-travel / 32), 0, 1);
     dJointSetSliderParam(j, dParamVel, f >= 0 ? 100 : 0);
     dJointSetSliderParam(j, dParamFMax, std::fabs(f));
 }
@@ -100,7 +98,7 @@ void bike_shock_force(Bike* b) {
     float ratio = k0 + (k1 - k0) / travel * s;
     float xs = k0 * s + 0.5f * s * (k1 - k0) / travel * s;
     float damping = -w * (w >= 0 ? b->shock_rebound : b->shock_compression);
-    float tau = clampf(a / (-travel / 32), 0, 1) * (damping * ratio * ratio + (xs + b->shock_preload) * b->shock_spring * ratio);
+    float tau = phys_clamp(a / (-travel / 32), 0, 1) * (damping * ratio * ratio + (xs + b->shock_preload) * b->shock_spring * ratio);
     dJointSetHingeParam(j, dParamVel, tau >= 0 ? 100 : 0);
     dJointSetHingeParam(j, dParamFMax, std::fabs(tau));
 }

@@ -49,12 +49,24 @@ namespace {
 constexpr int kWarmUpTicks = 256;   // 2 s: off the grid and settled
 constexpr int kTimedTicks = 1536;   // 12 s of riding
 
+// A home folder of its own for the run, removed at exit.
+struct BenchHome {
+    std::filesystem::path path;
+    BenchHome() {
+        char pattern[] = "/tmp/skarvo-bench-ride-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) path = made;
+        if (!path.empty()) setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~BenchHome() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 bool track_ready() {
+    static BenchHome home;
     static bool ok = [] {
-        // The generated data beside the program; a home of its own.
-        static std::filesystem::path home = std::filesystem::temp_directory_path() / "skarvo-bench-ride";
-        std::filesystem::create_directories(home);
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        // The generated data beside the program.
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
         g_race.track_folder = strdup("rabbithill");

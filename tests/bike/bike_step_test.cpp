@@ -141,6 +141,24 @@ TEST_F(ForceStep, DirectSteeringSkipsTheLeanTarget) {
     EXPECT_NEAR(steer_torque(), 75 * 1.5f, 0.05f);
 }
 
+// A front wheel sliding sideways beyond the lock near the ground: the limiter
+// turns the upper torque limit round, so the bars are pushed into the slide.
+TEST_F(ForceStep, TheLockLimiterPushesTheBarsIntoASlide) {
+    bike_translate(b, 0, -10, 0);  // the wheels on the ground (h < 0)
+    b->wheels[kWheelFront].depth = 0.1f;
+    b->landing_factor = 1;
+    rolling(20);
+    EXPECT_NEAR(steer_torque(), 0, 1e-3f) << "rolling straight: nothing to limit";
+    // Sliding to the right at 10 ft/s: a slip of -atan(10 / 17.8) = -0.51 rad,
+    // beyond the lock of 0.349 rad at 20 ft/s and its limit L = 0.408.
+    dBodySetLinearVel(b->bodies[kBodyFrontWheel], 10, 0, -20);
+    EXPECT_NEAR(bike_front_slip_angle(b), -0.51f, 0.01f);
+    EXPECT_NEAR(steer_torque(), -100, 0.5f) << "hi = -0.25 * 400";
+    // Half a foot or more above the ground the limiter is off.
+    bike_translate(b, 0, 10, 0);
+    EXPECT_NEAR(steer_torque(), 0, 1e-3f);
+}
+
 struct StoppedBike : RideFixture {};
 
 TEST_F(StoppedBike, DabWhenStoppedBrakesForTheTickOnly) {

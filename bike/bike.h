@@ -4,6 +4,7 @@
 #include "bike/bike_table.h"
 #include "bike/phys_world.h"
 #include "bike/vec3.h"
+#include "engine/race_state.h"  // LinePoint
 #include "platform/vorn_array.h"
 
 #include <cstdint>
@@ -43,12 +44,6 @@ struct WheelContact {
     Vec3f normal;       // from the ground into the wheel
     float depth;        // 0 or less: no contact this tick
     dJointFeedback feedback;
-};
-
-// A point of a riding line: the frame body's position, its speed (sign bit
-// set when airborne) and its lean.
-struct LinePoint {
-    float x, y, z, speed, lean;
 };
 
 struct RutMark {

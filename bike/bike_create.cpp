@@ -90,6 +90,10 @@ void create_joints(Bike* b) {
     const Vec3f x_axis = {1, 0, 0};
     const Vec3f steering_axis = m.fork_upper_position - m.fork_lower_position;
     const double quarter = std::numbers::pi / 4;
+    // The extension stops sit a hair beyond the rest pose: a joint resting
+    // exactly on its stop without any motion makes the library's solver give
+    // up (an internal LCP error) and drop every force of the bike for the step.
+    const double rest_gap = 1.0 / 1048576;
 
     dJointID j = b->joints[kJointFrontAxle] = dJointCreateHinge(w, nullptr);
     dJointAttach(j, body[kBodyForkLower], body[kBodyFrontWheel]);
@@ -110,14 +114,14 @@ void create_joints(Bike* b) {
     dJointSetSliderAxis(j, steering_axis.x, steering_axis.y, steering_axis.z);
     dJointSetSliderParam(j, dParamBounce, 0);
     dJointSetSliderParam(j, dParamLoStop, -m.fork_travel);
-    dJointSetSliderParam(j, dParamHiStop, 0);
+    dJointSetSliderParam(j, dParamHiStop, rest_gap);
 
     j = b->joints[kJointSwingarm] = dJointCreateHinge(w, nullptr);
     dJointAttach(j, body[kBodySwingarm], body[kBodyFrame]);
     set_hinge(j, m.swingarm_pivot, x_axis);
     dJointSetHingeParam(j, dParamBounce, 0);
     dJointSetHingeParam(j, dParamLoStop, -m.swingarm_travel);
-    dJointSetHingeParam(j, dParamHiStop, 0);
+    dJointSetHingeParam(j, dParamHiStop, rest_gap);
 
     // The far-ahead anchor turns the hinge-2 into a slide of the rider on the
     // seat along (0, 1, 1), sprung by its suspension.

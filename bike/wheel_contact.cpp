@@ -1,5 +1,7 @@
 #include "bike/wheel_contact.h"
 
+#include "bike/contact_reject.h"
+
 #include <cmath>
 
 namespace {
@@ -85,6 +87,7 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
             ground_cell_triangles(g, ix, iz, tris);
             for (const GeomTriangle& t : tris) {
                 Vec3f p, n;
+                if (geom_torus_triangle_apart(c, a, ring_r, tube_r, t)) continue;  // exact: no contact there
                 float d = geom_torus_triangle_depth(&p, &n, c, a, ring_r, tube_r, t);
                 if (d > best) {
                     best = d;

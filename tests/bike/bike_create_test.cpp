@@ -162,10 +162,11 @@ TEST_F(BikeCreate, JointsJoinThePartsInOrder) {
     EXPECT_NEAR(dJointGetHingeParam(b->joints[kJointSteering], dParamLoStop), -kPi / 4, 1e-12);
     EXPECT_NEAR(dJointGetHingeParam(b->joints[kJointSteering], dParamHiStop), kPi / 4, 1e-12);
     EXPECT_NEAR(dJointGetSliderParam(b->joints[kJointFork], dParamLoStop), -1, 1e-12);
-    EXPECT_EQ(dJointGetSliderParam(b->joints[kJointFork], dParamHiStop), 0);
+    // The extension stops sit a hair beyond the rest pose.
+    EXPECT_NEAR(dJointGetSliderParam(b->joints[kJointFork], dParamHiStop), 0, 1e-5);
     EXPECT_EQ(dJointGetSliderParam(b->joints[kJointFork], dParamBounce), 0);
     EXPECT_NEAR(dJointGetHingeParam(b->joints[kJointSwingarm], dParamLoStop), -0.55, 1e-6);
-    EXPECT_EQ(dJointGetHingeParam(b->joints[kJointSwingarm], dParamHiStop), 0);
+    EXPECT_NEAR(dJointGetHingeParam(b->joints[kJointSwingarm], dParamHiStop), 0, 1e-5);
     EXPECT_EQ(dJointGetHinge2Param(b->joints[kJointRider], dParamLoStop), 0);
     EXPECT_EQ(dJointGetHinge2Param(b->joints[kJointRider], dParamHiStop), 0);
 }

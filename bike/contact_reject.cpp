@@ -1,0 +1,69 @@
+#include "bike/contact_reject.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kMargin = 1.0f / 256;
+
+// Squared distance from p to the nearest point of the triangle.
+float triangle_distance2(Vec3f p, const GeomTriangle& t) {
+    Vec3f a = t.p[0], b = t.p[1], c = t.p[2];
+    Vec3f ab = b - a, ac = c - a, ap = p - a;
+    float d1 = vec_dot(ab, ap), d2 = vec_dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return vec_length2(ap);
+    Vec3f bp = p - b;
+    float d3 = vec_dot(ab, bp), d4 = vec_dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return vec_length2(bp);
+    float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        float v = d1 / (d1 - d3);
+        return vec_length2(ap - ab * v);
+    }
+    Vec3f cp = p - c;
+    float d5 = vec_dot(ab, cp), d6 = vec_dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return vec_length2(cp);
+    float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        float w = d2 / (d2 - d6);
+        return vec_length2(ap - ac * w);
+    }
+    float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return vec_length2(bp - (c - b) * w);
+    }
+    float denom = va + vb + vc;
+    if (!(denom > 0)) return 0;  // degenerate: claim nothing
+    float v = vb / denom, w = vc / denom;
+    return vec_length2(ap - ab * v - ac * w);
+}
+
+}  // namespace
+
+bool geom_torus_triangle_apart(Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri) {
+    float aa = vec_length2(a);
+    if (!(aa > 1e-12f) || !std::isfinite(aa)) return false;
+    Vec3f n = vec_cross(tri.p[1] - tri.p[0], tri.p[2] - tri.p[0]);
+    if (!(n.y > 0)) return false;  // only faces that look up
+    Vec3f ah = a * (1.0f / std::sqrt(aa));
+
+    // Below the wheel: its lowest point is the ring's lowest point less the tube.
+    float flat = 1 - ah.y * ah.y;
+    float lowest = c.y - ring_r * std::sqrt(flat > 0 ? flat : 0) - tube_r;
+    float top = std::fmax(tri.p[0].y, std::fmax(tri.p[1].y, tri.p[2].y));
+    if (top < lowest - kMargin) return true;
+
+    // Beside the wheel: every point of the wheel is within the tube radius of
+    // its middle plane; with the centre above the triangle's plane the wheel
+    // is not buried under it either.
+    float nn = std::sqrt(vec_length2(n));
+    if (!(vec_dot(c - tri.p[0], n) > kMargin * nn)) return false;
+    float reach = tube_r + kMargin;
+    float s0 = vec_dot(tri.p[0] - c, ah), s1 = vec_dot(tri.p[1] - c, ah), s2 = vec_dot(tri.p[2] - c, ah);
+    if ((s0 > reach && s1 > reach && s2 > reach) || (s0 < -reach && s1 < -reach && s2 < -reach)) return true;
+
+    // Out of reach: no point of the wheel is farther than R + r from its centre.
+    float out = ring_r + tube_r + kMargin;
+    return triangle_distance2(c, tri) > out * out;
+}

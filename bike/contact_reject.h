@@ -1,0 +1,12 @@
+#pragma once
+// Exact early rejects for the contact walks: cheap tests that tell when the
+// full kernel can only find no contact, so the walks may skip it. Each holds
+// for any triangle of a height field (faces up), with a margin well beyond the
+// rounding of the kernels.
+#include "bike/contact_kernels.h"
+
+// True when the wheel (centre c, axle a, ring and tube radius) cannot touch the
+// triangle: the triangle lies wholly below the wheel's lowest point, or the
+// wheel's centre is above its plane and the triangle lies wholly beside the
+// slab the wheel fills along its axle or out of its reach.
+bool geom_torus_triangle_apart(Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri);

@@ -1,0 +1,3 @@
+#include "bike/dab_assist.h"
+
+void bike_dab_assist(Bike*) {}

@@ -1,0 +1,286 @@
+#include "bike/shape_contact.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr Vec3f kUp = {0, 1, 0};
+// Spheres farther out than this many cells (a blown-up body) touch nothing.
+constexpr float kFarthestCell = 1e9f;
+constexpr int32_t kMaxCellsPerAxis = 64;
+// A sphere whose lowest point is this far above every sample of its cells
+// cannot touch them: an upward-facing triangle is nowhere higher than its
+// corners. The margin covers the rounding of centres and kernels.
+constexpr float kAboveMargin = 1.0f / 256;
+
+Vec3f to_f(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
+
+bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
+    float a = (centre - reach) / cell, b = (centre + reach) / cell;
+    if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
+    *lo = int32_t(std::floor(a));
+    *hi = int32_t(std::ceil(b));
+    if (*hi - *lo > kMaxCellsPerAxis) *hi = *lo + kMaxCellsPerAxis;
+    return true;
+}
+
+int32_t clamp_index(int32_t i, int32_t n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
+
+// The highest corner sample of cells x0..x1-1 by z0..z1-1.
+float cells_top(const GroundCells* g, int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
+    int32_t n = g->samples;
+    int32_t i0 = clamp_index(x0, n), i1 = clamp_index(x1, n), j0 = clamp_index(z0, n), j1 = clamp_index(z1, n);
+    float top = -INFINITY;
+    for (int32_t j = j0; j <= j1; j++) {
+        const float* row = g->heights + int64_t(j) * n;
+        for (int32_t i = i0; i <= i1; i++) top = row[i] > top ? row[i] : top;
+    }
+    return top;
+}
+
+// True when a ball of the given reach around c is clear above the ground of its cells.
+bool clear_above(const GroundCells* g, Vec3f c, float reach) {
+    int32_t x0, x1, z0, z1;
+    if (!axis_range(c.x, reach, g->cell, &x0, &x1) || !axis_range(c.z, reach, g->cell, &z0, &z1)) return false;
+    return c.y - reach > cells_top(g, x0, x1, z0, z1) + kAboveMargin;
+}
+
+// A contact never pushes down: a downward normal turns horizontal, or straight
+// up when it was nearly vertical.
+Vec3f corrected_normal(Vec3f n) {
+    n = vec_normalize_or(n, kUp);
+    if (n.y < 0) {
+        if (n.x * n.x + n.z * n.z >= 1.0f / 1024)
+            n.y = 0;
+        else
+            n = kUp;
+    }
+    return vec_normalize_or(n, kUp);
+}
+
+Vec3f centre(const ShapeSphere& s) { return {s.x, s.y, s.z}; }
+
+Vec3f point_velocity(dBodyID body, Vec3f p) {
+    if (!body) return {0, 0, 0};
+    dVector3 v;
+    dBodyGetPointVel(body, p.x, p.y, p.z, v);
+    return to_f(v);
+}
+
+dContact soft_contact(Vec3f point, Vec3f normal, float depth, float mu, float kp, float kd) {
+    dContact c;
+    std::memset(&c, 0, sizeof c);
+    c.surface.mode = kSoftContactMode;
+    c.surface.mu = mu;
+    phys_soft_contact(kp, kd, &c.surface.soft_erp, &c.surface.soft_cfm);
+    c.geom.pos[0] = point.x;
+    c.geom.pos[1] = point.y;
+    c.geom.pos[2] = point.z;
+    c.geom.normal[0] = normal.x;
+    c.geom.normal[1] = normal.y;
+    c.geom.normal[2] = normal.z;
+    c.geom.depth = depth;
+    return c;
+}
+
+void add_force_if_enabled(dBodyID body, Vec3f f, Vec3f at) {
+    if (body && dBodyIsEnabled(body)) dBodyAddForceAtPos(body, f.x, f.y, f.z, at.x, at.y, at.z);
+}
+
+int sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho, float mu, dBodyID body,
+                         const float* mu2, const Vec3f* direction) {
+    Vec3f point, normal;
+    float depth;
+    if (!contact_sphere_terrain(g, s, rho, &point, &normal, &depth)) return 0;
+    if (!body) return 1;
+    dContact c = soft_contact(point, normal, depth, mu, kShapeGroundKp, kShapeGroundKd);
+    if (direction) {
+        Vec3f d = vec_cross(normal, *direction);
+        float dd = vec_length2(d);
+        if (dd > 0) {
+            d = d * (1.0f / std::sqrt(dd));
+            c.surface.mode |= dContactMu2 | dContactFDir1;
+            c.surface.mu2 = *mu2;
+            c.fdir1[0] = d.x;
+            c.fdir1[1] = d.y;
+            c.fdir1[2] = d.z;
+        }
+    }
+    dJointAttach(phys_contact_create(w, &c), body, nullptr);
+    return 1;
+}
+
+}  // namespace
+
+ShapePose shape_pose_of_body(dBodyID body) {
+    ShapePose p;
+    p.position = to_f(dBodyGetPosition(body));
+    const dReal* r = dBodyGetRotation(body);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) p.rot[i * 3 + j] = float(r[i * 4 + j]);
+    return p;
+}
+
+ShapePose shape_pose_of(const float position[3], const float rotation[3][3]) {
+    ShapePose p;
+    p.position = {position[0], position[1], position[2]};
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) p.rot[i * 3 + j] = rotation[i][j];
+    return p;
+}
+
+ShapePose shape_pose_identity(const float position[3]) {
+    static constexpr float kIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    return shape_pose_of(position, kIdentity);
+}
+
+void shape_move_to_pose(CollisionShape* shape, const ShapePose& pose) {
+    const CollisionShape* local = shape->source;
+    if (!local) return;  // a template has no world centres of its own
+    int32_t n = shape->count < local->count ? shape->count : local->count;
+    const float* r = pose.rot;
+    for (int32_t i = 0; i < n; i++) {
+        const ShapeSphere& l = local->spheres[i];
+        ShapeSphere& s = shape->spheres[i];
+        s.x = r[0] * l.x + r[1] * l.y + r[2] * l.z + pose.position.x;
+        s.y = r[3] * l.x + r[4] * l.y + r[5] * l.z + pose.position.y;
+        s.z = r[6] * l.x + r[7] * l.y + r[8] * l.z + pose.position.z;
+    }
+}
+
+int contact_sphere_terrain(const GroundCells* g, Vec3f s, float rho, Vec3f* point, Vec3f* normal, float* depth) {
+    if (!g || !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return 0;
+    int32_t x0, x1, z0, z1;
+    if (!axis_range(s.x, rho, g->cell, &x0, &x1) || !axis_range(s.z, rho, g->cell, &z0, &z1)) return 0;
+    if (s.y - rho > cells_top(g, x0, x1, z0, z1) + kAboveMargin) return 0;
+    float best = 0;
+    Vec3f best_point = s, best_normal = kUp;
+    for (int32_t iz = z0; iz < z1; iz++) {
+        for (int32_t ix = x0; ix < x1; ix++) {
+            if (s.y - rho > cells_top(g, ix, ix + 1, iz, iz + 1) + kAboveMargin) continue;
+            GeomTriangle tris[2];
+            ground_cell_triangles(g, ix, iz, tris);
+            for (const GeomTriangle& t : tris) {
+                Vec3f p, n;
+                float d = geom_sphere_triangle_depth(&p, &n, s, rho, t);
+                if (d > best) {
+                    best = d;
+                    best_point = p;
+                    best_normal = n;
+                }
+            }
+        }
+    }
+    if (!(best > 0)) return 0;
+    *point = best_point;
+    *normal = corrected_normal(best_normal);
+    *depth = best;
+    return 1;
+}
+
+int contact_sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho, float mu, dBodyID body) {
+    return sphere_terrain_joint(w, g, s, rho, mu, body, nullptr, nullptr);
+}
+
+int contact_sphere_terrain_joint_fdir(PhysWorld* w, const GroundCells* g, Vec3f s, float rho, float mu, float mu2,
+                                      Vec3f direction, dBodyID body) {
+    return sphere_terrain_joint(w, g, s, rho, mu, body, &mu2, &direction);
+}
+
+int contact_sphere_sphere(PhysWorld* w, const ShapeSphere& a, dBodyID body_a, const ShapeSphere& b, dBodyID body_b,
+                          int mode, ContactRecord* record) {
+    Vec3f ca = centre(a), cb = centre(b);
+    Vec3f d = cb - ca;
+    float reach = a.radius + b.radius;
+    float dd = vec_length2(d);
+    if (!(dd < reach * reach)) return 0;
+    if (!body_a && !body_b) return 1;
+
+    float dist = std::sqrt(dd);
+    // Concentric spheres have no direction of their own: push straight up.
+    Vec3f normal = dist > 0 ? d * (1.0f / dist) : kUp;
+    float depth = reach - dist;
+    Vec3f point = ca + normal * (a.radius - depth * 0.5f);
+    if (record) {
+        record->point = point;
+        record->velocity = point_velocity(body_a, point);
+        record->normal = normal;
+        record->depth = depth;
+    }
+    if (mode == kPairReport) return 1;
+
+    float mu = a.mu < b.mu ? a.mu : b.mu;
+    float kp = a.kp < b.kp ? a.kp : b.kp;
+    float kd = a.kd < b.kd ? a.kd : b.kd;
+    if (mode == kPairJoint) {
+        dContact c = soft_contact(point, normal, depth, mu, kp, kd);
+        // The second body first: the normal points into the first body attached.
+        dJointAttach(phys_contact_create(w, &c), body_b, body_a);
+        return 1;
+    }
+    Vec3f va = point_velocity(body_a, point), vb = point_velocity(body_b, point);
+    float f = vec_dot(va - vb, normal) * kd + depth * kp;
+    f = f < -kPairForceLimit ? -kPairForceLimit : (f > kPairForceLimit ? kPairForceLimit : f);
+    add_force_if_enabled(body_b, normal * f, point);
+    add_force_if_enabled(body_a, normal * -f, point);
+    return 1;
+}
+
+int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const ShapePose& pose_a, CollisionShape* b,
+                        dBodyID body_b, const ShapePose& pose_b, int mode) {
+    float bound = a->radius + b->radius;
+    if (!(vec_length2(pose_b.position - pose_a.position) < bound * bound)) return 0;
+    shape_move_to_pose(a, pose_a);
+    shape_move_to_pose(b, pose_b);
+    int hit = 0;
+    for (int32_t i = 0; i < a->count; i++)
+        for (int32_t j = 0; j < b->count; j++)
+            hit |= contact_sphere_sphere(w, a->spheres[i], body_a, b->spheres[j], body_b, mode, nullptr);
+    return hit;
+}
+
+int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const ShapePose& pose, WheelContact* wheel,
+                        int mode) {
+    Vec3f c = to_f(dBodyGetPosition(wheel->body));
+    float reach = wheel->tube_radius + wheel->ring_radius + shape->radius;
+    if (!(vec_length2(pose.position - c) < reach * reach)) return 0;
+    shape_move_to_pose(shape, pose);
+    dVector3 axle;
+    dBodyVectorToWorld(wheel->body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);
+    Vec3f a = to_f(axle);
+
+    int hit = 0;
+    ContactRecord best = {};
+    for (int32_t i = 0; i < shape->count; i++) {
+        const ShapeSphere& s = shape->spheres[i];
+        Vec3f k = geom_ring_nearest_point(c, a, wheel->ring_radius, centre(s));
+        ShapeSphere tyre = {k.x, k.y, k.z, wheel->tube_radius, kTyreMu, kTyreKp, kTyreKd};
+        ContactRecord r = {};
+        if (!contact_sphere_sphere(w, tyre, wheel->body, s, body, mode, &r)) continue;
+        hit = 1;
+        if (r.depth > best.depth) best = r;
+    }
+    // The ground's contact of this tick wins over an object's.
+    if (best.depth > 0 && !(wheel->depth > 0)) {
+        wheel->point = best.point;
+        wheel->velocity = best.velocity;
+        wheel->normal = best.normal;
+        wheel->depth = best.depth;
+        std::memset(&wheel->feedback, 0, sizeof wheel->feedback);
+    }
+    return hit;
+}
+
+int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
+                          const ShapePose& pose) {
+    shape_move_to_pose(shape, pose);
+    // The whole shape high above the ground (the usual case) touches nothing.
+    if (!g || !std::isfinite(pose.position.y) || clear_above(g, pose.position, shape->radius + kAboveMargin)) return 0;
+    int hit = 0;
+    for (int32_t i = 0; i < shape->count; i++) {
+        const ShapeSphere& s = shape->spheres[i];
+        hit |= sphere_terrain_joint(w, g, centre(s), s.radius, s.mu, body, nullptr, nullptr);
+    }
+    return hit;
+}

@@ -1,0 +1,104 @@
+#include "bike/suspension.h"
+
+#include "bike/bike.h"
+#include "bike/phys_helpers.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The rider's share of the springs: they are given per unit of this mass.
+float rider_spring_mass(const Bike* b) { return b->model.rider_mass * 16.0f / 75.0f; }
+
+// A one-sided spring pushing the rider along normal, or against it when the error is negative.
+void rider_contact(Bike* b, Vec3f at, Vec3f normal, float error, float kp, float kd) {
+    dContact c;
+    std::memset(&c, 0, sizeof c);
+    c.surface.mode = kSoftContactMode;
+    c.surface.mu = 0;
+    phys_soft_contact(kp, kd, &c.surface.soft_erp, &c.surface.soft_cfm);
+    if (error < 0) normal = -normal;
+    c.geom.pos[0] = at.x;
+    c.geom.pos[1] = at.y;
+    c.geom.pos[2] = at.z;
+    c.geom.normal[0] = normal.x;
+    c.geom.normal[1] = normal.y;
+    c.geom.normal[2] = normal.z;
+    c.geom.depth = std::fabs(error);
+    dJointAttach(phys_contact_create(b->world, &c), b->bodies[kBodyRider], b->bodies[kBodyFrame]);
+}
+
+}  // namespace
+
+void bike_rider_springs(Bike* b) {
+    dBodyID frame = b->bodies[kBodyFrame], rider = b->bodies[kBodyRider];
+    const dReal* r = dBodyGetRotation(frame);
+    Vec3f y = {float(r[1]), float(r[5]), float(r[9])};
+    Vec3f z = {float(r[2]), float(r[6]), float(r[10])};
+    Vec3f p = phys_vec(dBodyGetPosition(rider));
+    Vec3f seat = b->model.rider_position - b->model.frame_position;
+    dVector3 s;
+    dBodyGetRelPointPos(frame, seat.x, seat.y, seat.z, s);
+    Vec3f d = phys_vec(s) - p;
+    float a = vec_dot(d, z);  // fore-aft offset
+    float h = vec_dot(d, y);  // vertical offset
+    float m = rider_spring_mass(b);
+
+    float target = phys_clamp((b->sit_dab * 0.5f + 0.5f) * h - b->lean, -0.75f, 0.75f);
+    float e = a - target;
+    float kp, kd;
+    // Beyond the seat's travel the rider is held hard.
+    if (a < -0.75f || a >= 0.75f) {
+        kp = kd = 2500;
+    } else {
+        kp = 100 * std::fabs(e) + 600 * b->rider_forward_spring;
+        kd = 0;
+    }
+    if (kp * m > 0) rider_contact(b, p, z, e, kp * m, kd * m);
+
+    e = h + 0.125f - b->sit_dab * 0.5f;
+    if (h > 0.5f || h < -0.75f) {
+        kp = kd = 2500;
+    } else {
+        kp = 400 * b->rider_vertical_spring;
+        kd = 100 * b->rider_vertical_damping;
+    }
+    if ((kp + kd) * m > 0) rider_contact(b, p, y, e, kp * m, kd * m);
+
+    dJointID j = b->joints[kJointRider];
+    dJointSetHinge2Param(j, dParamSuspensionERP, 0);
+    dJointSetHinge2Param(j, dParamSuspensionCFM, 1.0 / ((30 * b->rider_forward_damping + 5) * m));
+}
+
+void bike_fork_force(Bike* b) {
+    dJointID j = b->joints[kJointFork];
+    float x = float(dJointGetSliderPosition(j));  // 0 extended, -travel compressed
+    float v = float(dJointGetSliderPositionRate(j));
+    float travel = b->model.fork_travel;
+    float gap = travel + b->fork_oil_level;
+    float c = phys_clamp(-x, 0, travel);
+    // Air trapped above the oil, compressed adiabatically.
+    double air = 82.4616928 * (std::pow(double(gap / (gap - c)), double(1.4f)) - 1);
+    double f = air + double((b->fork_preload - x) * b->fork_spring) - double(v * (v >= 0 ? b->fork_rebound : b->fork_compression));
+    // Nothing at full extension, full force from 1/32 of the travel in.
+    f *= phys_clamp(x / (-travel / 32), 0, 1);
+    dJointSetSliderParam(j, dParamVel, f >= 0 ? 100 : 0);
+    dJointSetSliderParam(j, dParamFMax, std::fabs(f));
+}
+
+void bike_shock_force(Bike* b) {
+    dJointID j = b->joints[kJointSwingarm];
+    const BikeInfo& m = b->model;
+    float a = float(dJointGetHingeAngle(j));  // 0 at rest, -travel compressed
+    float w = float(dJointGetHingeAngleRate(j));
+    float travel = m.swingarm_travel;
+    float k0 = m.shock_ratio_extended, k1 = m.shock_ratio_compressed;
+    float s = -a / travel;
+    float ratio = k0 + (k1 - k0) / travel * s;
+    float xs = k0 * s + 0.5f * s * (k1 - k0) / travel * s;
+    float damping = -w * (w >= 0 ? b->shock_rebound : b->shock_compression);
+    float tau = phys_clamp(a / (-travel / 32), 0, 1) * (damping * ratio * ratio + (xs + b->shock_preload) * b->shock_spring * ratio);
+    dJointSetHingeParam(j, dParamVel, tau >= 0 ? 100 : 0);
+    dJointSetHingeParam(j, dParamFMax, std::fabs(tau));
+}

@@ -1,0 +1,206 @@
+// The early rejects of the contact walks change no result: wherever they skip
+// a triangle, a cell or a shape, the full test finds nothing there; and the
+// walks give bit for bit what a walk over every triangle gives.
+#include "bike/contact_reject.h"
+#include "bike/shape_contact.h"
+#include "bike/wheel_contact.h"
+
+#include "ride_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+float rnd(std::mt19937& g, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(g); }
+
+Vec3f random_axle(std::mt19937& g) {
+    // Mostly upright wheels, some leaning far over, a few lying flat.
+    float lean = rnd(g, 0, 1) < 0.1f ? rnd(g, 1.2f, 1.5707964f) : rnd(g, -0.9f, 0.9f);
+    float yaw = rnd(g, -3.1416f, 3.1416f);
+    return {std::cos(lean) * std::cos(yaw), std::sin(lean), std::cos(lean) * std::sin(yaw)};
+}
+
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(Vec3f a, Vec3f b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+
+TEST(ContactReject, ATriangleCalledApartIsNeverTouched) {
+    std::mt19937 g(17);
+    int apart = 0;
+    for (int i = 0; i < 200000; i++) {
+        // Upward triangles of all slopes around a wheel close by.
+        Vec3f base = {rnd(g, -3, 3), rnd(g, -2, 2), rnd(g, -3, 3)};
+        GeomTriangle t;
+        for (int k = 0; k < 3; k++) t.p[k] = base + Vec3f{rnd(g, -2, 2), rnd(g, -2, 2), rnd(g, -2, 2)};
+        if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
+        Vec3f c = {rnd(g, -1, 1), rnd(g, -1, 2.5f), rnd(g, -1, 1)};
+        Vec3f a = random_axle(g);
+        float ring = rnd(g, 0.5f, 1), tube = rnd(g, 0.2f, 0.45f);
+        if (!geom_torus_triangle_apart(c, a, ring, tube, t)) continue;
+        apart++;
+        Vec3f p, n;
+        float d = geom_torus_triangle_depth(&p, &n, c, a, ring, tube, t);
+        ASSERT_LE(d, 0) << i;
+    }
+    EXPECT_GT(apart, 20000) << "the test reaches the rejects";
+}
+
+// The wheel walk over every triangle, as it was before the reject.
+int reference_wheel(const GroundCells* g, const WheelContact* w, Vec3f* point, Vec3f* normal, float* depth) {
+    const dReal* pos = dBodyGetPosition(w->body);
+    Vec3f c = {float(pos[0]), float(pos[1]), float(pos[2])};
+    dVector3 tip;
+    dBodyGetRelPointPos(w->body, w->axle.x, w->axle.y, w->axle.z, tip);
+    Vec3f a = {float(tip[0] - double(c.x)), float(tip[1] - double(c.y)), float(tip[2] - double(c.z))};
+    float reach = w->ring_radius + w->tube_radius;
+    int x0 = int(std::floor((c.x - reach) / g->cell)), x1 = int(std::ceil((c.x + reach) / g->cell));
+    int z0 = int(std::floor((c.z - reach) / g->cell)), z1 = int(std::ceil((c.z + reach) / g->cell));
+    float best = 0;
+    Vec3f bp = c, bn = {0, 1, 0};
+    for (int iz = z0; iz < z1; iz++)
+        for (int ix = x0; ix < x1; ix++) {
+            GeomTriangle tris[2];
+            ground_cell_triangles(g, ix, iz, tris);
+            for (const GeomTriangle& t : tris) {
+                Vec3f p, n;
+                float d = geom_torus_triangle_depth(&p, &n, c, a, w->ring_radius, w->tube_radius, t);
+                if (d > best) best = d, bp = p, bn = n;
+            }
+        }
+    if (!(best > 0)) return 0;
+    // The same correction of the normal as the walk.
+    bn = vec_normalize_or(bn, {0, 1, 0});
+    if (bn.y < 0) {
+        if (bn.x * bn.x + bn.z * bn.z >= 1.0f / 1024)
+            bn.y = 0;
+        else
+            bn = {0, 1, 0};
+    }
+    *point = bp;
+    *normal = vec_normalize_or(bn, {0, 1, 0});
+    *depth = best;
+    return 1;
+}
+
+struct WalkReject : RideFixture {};
+
+TEST_F(WalkReject, TheWheelWalkFindsWhatAFullWalkFinds) {
+    use_ground(2.0f, bumpy_ground(2.5f, 9));
+    Bike* b = make_bike();
+    std::mt19937 g(3);
+    int contacts = 0;
+    for (int i = 0; i < 20000; i++) {
+        WheelContact& w = b->wheels[i & 1];
+        Vec3f at = {rnd(g, 20, 200), 0, rnd(g, 20, 200)};
+        at.y = ground_height(ground->get(), at.x, at.z) + rnd(g, -0.5f, 1.8f);
+        dBodySetPosition(w.body, at.x, at.y, at.z);
+        Vec3f a = random_axle(g);
+        dMatrix3 r;
+        // Turn the body's x axis onto a.
+        Vec3f up = std::fabs(a.y) < 0.9f ? Vec3f{0, 1, 0} : Vec3f{1, 0, 0};
+        Vec3f z = vec_normalize_or(vec_cross(a, up), {0, 0, 1});
+        Vec3f y = vec_cross(z, a);
+        dRFrom2Axes(r, a.x, a.y, a.z, y.x, y.y, y.z);
+        dBodySetRotation(w.body, r);
+        Vec3f p1 = {}, n1 = {}, p2 = {}, n2 = {};
+        float d1 = -1, d2 = -1;
+        int hit = contact_wheel_terrain_deepest(ground->get(), &w, &p1, &n1, &d1);
+        ASSERT_EQ(hit, reference_wheel(ground->get(), &w, &p2, &n2, &d2)) << i;
+        if (!hit) continue;
+        contacts++;
+        ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << i;
+    }
+    EXPECT_GT(contacts, 5000);
+}
+
+// The sphere walk over every triangle of its cells.
+int reference_sphere(const GroundCells* g, Vec3f s, float rho, Vec3f* point, Vec3f* normal, float* depth) {
+    int x0 = int(std::floor((s.x - rho) / g->cell)), x1 = int(std::ceil((s.x + rho) / g->cell));
+    int z0 = int(std::floor((s.z - rho) / g->cell)), z1 = int(std::ceil((s.z + rho) / g->cell));
+    float best = 0;
+    Vec3f bp = s, bn = {0, 1, 0};
+    for (int iz = z0; iz < z1; iz++)
+        for (int ix = x0; ix < x1; ix++) {
+            GeomTriangle tris[2];
+            ground_cell_triangles(g, ix, iz, tris);
+            for (const GeomTriangle& t : tris) {
+                Vec3f p, n;
+                float d = geom_sphere_triangle_depth(&p, &n, s, rho, t);
+                if (d > best) best = d, bp = p, bn = n;
+            }
+        }
+    if (!(best > 0)) return 0;
+    bn = vec_normalize_or(bn, {0, 1, 0});
+    if (bn.y < 0) {
+        if (bn.x * bn.x + bn.z * bn.z >= 1.0f / 1024)
+            bn.y = 0;
+        else
+            bn = {0, 1, 0};
+    }
+    *point = bp;
+    *normal = vec_normalize_or(bn, {0, 1, 0});
+    *depth = best;
+    return 1;
+}
+
+TEST_F(WalkReject, TheSphereWalkFindsWhatAFullWalkFinds) {
+    use_ground(2.0f, bumpy_ground(2.5f, 9));
+    std::mt19937 g(8);
+    int contacts = 0;
+    for (int i = 0; i < 50000; i++) {
+        Vec3f s = {rnd(g, 20, 200), 0, rnd(g, 20, 200)};
+        float rho = rnd(g, 0.05f, 1.5f);
+        s.y = ground_height(ground->get(), s.x, s.z) + rnd(g, -2 * rho, 2 * rho + 0.5f);
+        Vec3f p1 = {}, n1 = {}, p2 = {}, n2 = {};
+        float d1 = -1, d2 = -1;
+        int hit = contact_sphere_terrain(ground->get(), s, rho, &p1, &n1, &d1);
+        ASSERT_EQ(hit, reference_sphere(ground->get(), s, rho, &p2, &n2, &d2)) << i;
+        if (!hit) continue;
+        contacts++;
+        ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << i;
+    }
+    EXPECT_GT(contacts, 10000);
+}
+
+// A shape near the ground makes the joints its spheres make one by one.
+TEST_F(WalkReject, AShapeSkippedHighUpTouchesNothing) {
+    use_ground(2.0f, bumpy_ground(2.5f, 9));
+    TestShape shape(shp({{0, 0, 0, 0.4f, 1, 1, 1}, {0.9f, 0.5f, -0.3f, 0.3f, 1, 1, 1}, {-0.4f, -1.2f, 0.8f, 0.5f, 1, 1, 1}}));
+    CollisionShape* s = shape.instance();
+    dBodyID body = dBodyCreate(world->world);
+    std::mt19937 g(21);
+    int touching = 0;
+    for (int i = 0; i < 20000; i++) {
+        Vec3f at = {rnd(g, 20, 200), 0, rnd(g, 20, 200)};
+        at.y = ground_height(ground->get(), at.x, at.z) + rnd(g, -1, 4);
+        dBodySetPosition(body, at.x, at.y, at.z);
+        dMatrix3 r;
+        dRFromEulerAngles(r, rnd(g, -3, 3), rnd(g, -3, 3), rnd(g, -3, 3));
+        dBodySetRotation(body, r);
+        ShapePose pose = shape_pose_of_body(body);
+        int expected_joints = 0, expected_hit = 0;
+        shape_move_to_pose(s, pose);
+        for (int k = 0; k < s->count; k++) {
+            Vec3f p, n;
+            float d;
+            const ShapeSphere& sp = s->spheres[k];
+            if (reference_sphere(ground->get(), {sp.x, sp.y, sp.z}, sp.radius, &p, &n, &d)) {
+                expected_joints++;
+                expected_hit = 1;
+            }
+        }
+        int before = world->pending_joints;
+        ASSERT_EQ(contact_shape_terrain(world, ground->get(), s, body, pose), expected_hit) << i;
+        ASSERT_EQ(world->pending_joints - before, expected_joints) << i;
+        touching += expected_hit;
+        phys_world_empty_contacts(world);
+    }
+    EXPECT_GT(touching, 2000);
+    dBodyDestroy(body);
+    std::free(s);
+}
+
+}  // namespace

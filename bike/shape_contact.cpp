@@ -214,6 +214,11 @@ int contact_sphere_sphere(PhysWorld* w, const ShapeSphere& a, dBodyID body_a, co
     float kp = a.kp < b.kp ? a.kp : b.kp;
     float kd = a.kd < b.kd ? a.kd : b.kd;
     if (mode == kPairJoint) {
+        // A shape file's spring or damper below zero counts as none; a pair with
+        // neither holds nothing (its ERP would be 0/0, a negative one unstable).
+        kp = kp > 0 ? kp : 0;
+        kd = kd > 0 ? kd : 0;
+        if (!(kp > 0 || kd > 0)) return 1;
         dContact c = soft_contact(point, normal, depth, mu, kp, kd);
         // The second body first: the normal points into the first body attached.
         dJointAttach(phys_contact_create(w, &c), body_b, body_a);

@@ -87,6 +87,8 @@ void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm) {
     *cfm = 1.0 / hk;
 }
 
+Vec3f phys_vec(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
+
 void phys_body_set_mass(dBodyID body, dMass* m) {
     m->c[0] = m->c[1] = m->c[2] = 0;
     dBodySetMass(body, m);

@@ -14,8 +14,6 @@ constexpr int32_t kMaxCellsPerAxis = 64;
 // corners. The margin covers the rounding of centres and kernels.
 constexpr float kAboveMargin = 1.0f / 256;
 
-Vec3f to_f(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
-
 bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
     float a = (centre - reach) / cell, b = (centre + reach) / cell;
     if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
@@ -65,7 +63,7 @@ Vec3f point_velocity(dBodyID body, Vec3f p) {
     if (!body) return {0, 0, 0};
     dVector3 v;
     dBodyGetPointVel(body, p.x, p.y, p.z, v);
-    return to_f(v);
+    return phys_vec(v);
 }
 
 dContact soft_contact(Vec3f point, Vec3f normal, float depth, float mu, float kp, float kd) {
@@ -115,7 +113,7 @@ int sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho,
 
 ShapePose shape_pose_of_body(dBodyID body) {
     ShapePose p;
-    p.position = to_f(dBodyGetPosition(body));
+    p.position = phys_vec(dBodyGetPosition(body));
     const dReal* r = dBodyGetRotation(body);
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) p.rot[i * 3 + j] = float(r[i * 4 + j]);
@@ -247,13 +245,13 @@ int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const S
 
 int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const ShapePose& pose, WheelContact* wheel,
                         int mode) {
-    Vec3f c = to_f(dBodyGetPosition(wheel->body));
+    Vec3f c = phys_vec(dBodyGetPosition(wheel->body));
     float reach = wheel->tube_radius + wheel->ring_radius + shape->radius;
     if (!(vec_length2(pose.position - c) < reach * reach)) return 0;
     shape_move_to_pose(shape, pose);
     dVector3 axle;
     dBodyVectorToWorld(wheel->body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);
-    Vec3f a = to_f(axle);
+    Vec3f a = phys_vec(axle);
 
     int hit = 0;
     ContactRecord best = {};

@@ -15,8 +15,6 @@ struct CellRange {
     int32_t x0, x1, z0, z1;  // x1 and z1 excluded
 };
 
-Vec3f to_f(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
-
 bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
     float a = (centre - reach) / cell, b = (centre + reach) / cell;
     if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
@@ -35,7 +33,7 @@ bool cells_near(const GroundCells* g, Vec3f c, float reach, CellRange* r) {
 // Centre of the wheel (single precision) and its axle in the world.
 void wheel_pose(const WheelContact* w, Vec3f* c, Vec3f* a) {
     const dReal* p = dBodyGetPosition(w->body);
-    *c = to_f(p);
+    *c = phys_vec(p);
     dVector3 tip;
     dBodyGetRelPointPos(w->body, w->axle.x, w->axle.y, w->axle.z, tip);
     *a = {float(tip[0] - double(c->x)), float(tip[1] - double(c->y)), float(tip[2] - double(c->z))};
@@ -143,7 +141,7 @@ int contact_wheel_terrain(PhysWorld* world, const GroundCells* g, WheelContact* 
     dBodyID body = wheel->body;
     dVector3 pv;
     dBodyGetPointVel(body, point.x, point.y, point.z, pv);
-    Vec3f v = to_f(pv);
+    Vec3f v = phys_vec(pv);
     wheel->point = point;
     wheel->velocity = v;
     wheel->normal = normal;
@@ -169,7 +167,7 @@ int contact_wheel_terrain(PhysWorld* world, const GroundCells* g, WheelContact* 
     if (vec_length2(dir) < 1.0f / 1024) {
         dVector3 axle;
         dBodyVectorToWorld(body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);
-        dir = vec_cross(normal, to_f(axle));
+        dir = vec_cross(normal, phys_vec(axle));
     }
     float dd = vec_length2(dir);
     if (dd > 0) {
@@ -185,7 +183,7 @@ int contact_wheel_terrain(PhysWorld* world, const GroundCells* g, WheelContact* 
 
     // Rolling resistance against the centre's motion along the ground, fading
     // out linearly below 1 ft/s.
-    Vec3f vc = to_f(dBodyGetLinearVel(body));
+    Vec3f vc = phys_vec(dBodyGetLinearVel(body));
     Vec3f vt = vc - normal * vec_dot(vc, normal);
     float s = vec_length(vt);
     float ra, rb;

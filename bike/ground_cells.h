@@ -25,6 +25,22 @@ struct GroundCells {
 float ground_sample(const GroundCells* g, int32_t i, int32_t j);
 // The two triangles of cell (ix, iz), split along the alternating diagonal, faces up.
 void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]);
+
+// Cells x0..x1-1 by z0..z1-1 of the walks of the contact code.
+struct GroundCellRange {
+    int32_t x0, x1, z0, z1;
+};
+// The cells under a ball of the given reach around c, at most 64 a side; none
+// (false) for a centre that is not a number or lies far beyond any ground (a
+// blown-up body).
+bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r);
+// The highest sample at the corners of the cells: no triangle of theirs reaches above it.
+float ground_cells_top(const GroundCells* g, const GroundCellRange& r);
+// A contact normal that never pushes down: a downward one turns horizontal, or
+// straight up when it was nearly vertical. The test is made on the unit normal
+// (the wheel's edge search hands its normal over unscaled); the result is unit.
+Vec3f ground_contact_normal(Vec3f n);
+
 // The tile type under a world point (clamped to the map); a default one when the map has none.
 const TileType* ground_tile_at(const GroundCells* g, float x, float z);
 

@@ -48,6 +48,9 @@ void phys_world_step(PhysWorld* w);
 
 // Spring kp (lbf/ft) and damper kd (lbf*s/ft) as the soft contact's ERP and CFM for one tick.
 void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm);
+// A soft contact (mode kSoftContactMode, friction mu) at point, pushing the
+// first body it is attached to along normal; kp + kd must be above 0.
+dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, double kp, double kd);
 
 // A vector of the library rounded to single precision. Kept out of line: GCC 12
 // at -O2 (its SLP vectorizer) drops the rounding of an inlined copy when the

@@ -7,28 +7,6 @@
 namespace {
 
 constexpr Vec3f kUp = {0, 1, 0};
-// Wheels farther out than this many cells (a blown-up bike) touch nothing.
-constexpr float kFarthestCell = 1e9f;
-constexpr int32_t kMaxCellsPerAxis = 64;
-
-struct CellRange {
-    int32_t x0, x1, z0, z1;  // x1 and z1 excluded
-};
-
-bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
-    float a = (centre - reach) / cell, b = (centre + reach) / cell;
-    if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
-    *lo = int32_t(std::floor(a));
-    *hi = int32_t(std::ceil(b));
-    if (*hi - *lo > kMaxCellsPerAxis) *hi = *lo + kMaxCellsPerAxis;
-    return true;
-}
-
-// The cells under a ball of the given reach around c; none for a position that is not a number.
-bool cells_near(const GroundCells* g, Vec3f c, float reach, CellRange* r) {
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return false;
-    return axis_range(c.x, reach, g->cell, &r->x0, &r->x1) && axis_range(c.z, reach, g->cell, &r->z0, &r->z1);
-}
 
 // Centre of the wheel (single precision) and its axle in the world.
 void wheel_pose(const WheelContact* w, Vec3f* c, Vec3f* a) {
@@ -37,21 +15,6 @@ void wheel_pose(const WheelContact* w, Vec3f* c, Vec3f* a) {
     dVector3 tip;
     dBodyGetRelPointPos(w->body, w->axle.x, w->axle.y, w->axle.z, tip);
     *a = {float(tip[0] - double(c->x)), float(tip[1] - double(c->y)), float(tip[2] - double(c->z))};
-}
-
-// A contact never pushes the wheel down: a downward normal turns horizontal,
-// or straight up when it was nearly vertical. The edge search hands over its
-// normal unscaled (its length is the distance found), so the test is made on
-// the unit normal.
-Vec3f corrected_normal(Vec3f n) {
-    n = vec_normalize_or(n, kUp);
-    if (n.y < 0) {
-        if (n.x * n.x + n.z * n.z >= 1.0f / 1024)
-            n.y = 0;
-        else
-            n = kUp;
-    }
-    return vec_normalize_or(n, kUp);
 }
 
 // k-th index when visiting count values from the middle outwards: m, m + 1, m - 1, m + 2, ...
@@ -75,8 +38,8 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     Vec3f c, a;
     wheel_pose(wheel, &c, &a);
     float ring_r = wheel->ring_radius, tube_r = wheel->tube_radius;
-    CellRange r;
-    if (!cells_near(g, c, ring_r + tube_r, &r)) return 0;
+    GroundCellRange r;
+    if (!ground_cells_near(g, c, ring_r + tube_r, &r)) return 0;
     float best = 0;
     Vec3f best_point = c, best_normal = kUp;
     for (int32_t iz = r.z0; iz < r.z1; iz++) {
@@ -97,7 +60,7 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     }
     if (!(best > 0)) return 0;
     *point = best_point;
-    *normal = corrected_normal(best_normal);
+    *normal = ground_contact_normal(best_normal);
     *depth = best;
     return 1;
 }
@@ -107,8 +70,8 @@ int contact_wheel_terrain_probe(const GroundCells* g, const WheelContact* wheel,
     Vec3f c, a;
     wheel_pose(wheel, &c, &a);
     float ring_r = wheel->ring_radius, tube_r = wheel->tube_radius;
-    CellRange r;
-    if (!cells_near(g, c, ring_r + tube_r, &r)) return 0;
+    GroundCellRange r;
+    if (!ground_cells_near(g, c, ring_r + tube_r, &r)) return 0;
     int32_t rows = r.z1 - r.z0, cols = r.x1 - r.x0;
     for (int32_t kz = 0; kz < rows; kz++) {
         int32_t iz = centre_out(r.z0, rows, kz);
@@ -121,7 +84,7 @@ int contact_wheel_terrain_probe(const GroundCells* g, const WheelContact* wheel,
                 float d = geom_torus_triangle_probe(&p, &n, c, a, ring_r, tube_r, t);
                 if (d > 0) {
                     *point = p;
-                    *normal = corrected_normal(n);
+                    *normal = ground_contact_normal(n);
                     *depth = d;
                     return 1;
                 }
@@ -150,17 +113,8 @@ int contact_wheel_terrain(PhysWorld* world, const GroundCells* g, WheelContact* 
     const TileType* tile = ground_tile_at(g, point.x, point.z);
     float kp, kd;
     wheel_contact_stiffness(depth, wheel->tube_radius, &kp, &kd);
-    dContact c = {};
-    c.surface.mode = kSoftContactMode;
-    c.surface.mu = ground_friction(tile, vec_length2(v)) * friction_scale;
-    phys_soft_contact(kp, kd, &c.surface.soft_erp, &c.surface.soft_cfm);
-    c.geom.pos[0] = point.x;
-    c.geom.pos[1] = point.y;
-    c.geom.pos[2] = point.z;
-    c.geom.normal[0] = normal.x;
-    c.geom.normal[1] = normal.y;
-    c.geom.normal[2] = normal.z;
-    c.geom.depth = depth;
+    float mu = ground_friction(tile, vec_length2(v)) * friction_scale;
+    dContact c = phys_soft_contact_at(point, normal, depth, mu, kp, kd);
 
     // Grip across the slip; a wheel that hardly slips takes its rolling direction.
     Vec3f dir = vec_cross(normal, v);

@@ -95,29 +95,11 @@ int contact_sphere_terrain(const GroundCells* g, Vec3f s, float rho, Vec3f* poin
     GroundCellRange r;
     if (!g || !ground_cells_near(g, s, rho, &r)) return 0;
     if (s.y - rho > ground_cells_top(g, r) + kAboveMargin) return 0;
-    float best = 0;
-    Vec3f best_point = s, best_normal = kUp;
-    for (int32_t iz = r.z0; iz < r.z1; iz++) {
-        for (int32_t ix = r.x0; ix < r.x1; ix++) {
-            if (s.y - rho > ground_cells_top(g, {ix, ix + 1, iz, iz + 1}) + kAboveMargin) continue;
-            GeomTriangle tris[2];
-            ground_cell_triangles(g, ix, iz, tris);
-            for (const GeomTriangle& t : tris) {
-                Vec3f p, n;
-                float d = geom_sphere_triangle_depth(&p, &n, s, rho, t);
-                if (d > best) {
-                    best = d;
-                    best_point = p;
-                    best_normal = n;
-                }
-            }
-        }
-    }
-    if (!(best > 0)) return 0;
-    *point = best_point;
-    *normal = ground_contact_normal(best_normal);
-    *depth = best;
-    return 1;
+    auto clear_cell = [&](int32_t ix, int32_t iz) {
+        return s.y - rho > ground_cells_top(g, {ix, ix + 1, iz, iz + 1}) + kAboveMargin;
+    };
+    auto sphere = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) { return geom_sphere_triangle_depth(p, n, s, rho, t); };
+    return ground_deepest(g, r, clear_cell, sphere, point, normal, depth);
 }
 
 int contact_sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho, float mu, dBodyID body) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr Vec3f kUp = {0, 1, 0};
-
 // Centre of the wheel (single precision) and its axle in the world.
 void wheel_pose(const WheelContact* w, Vec3f* c, Vec3f* a) {
     const dReal* p = dBodyGetPosition(w->body);
@@ -40,29 +38,12 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     float ring_r = wheel->ring_radius, tube_r = wheel->tube_radius;
     GroundCellRange r;
     if (!ground_cells_near(g, c, ring_r + tube_r, &r)) return 0;
-    float best = 0;
-    Vec3f best_point = c, best_normal = kUp;
-    for (int32_t iz = r.z0; iz < r.z1; iz++) {
-        for (int32_t ix = r.x0; ix < r.x1; ix++) {
-            GeomTriangle tris[2];
-            ground_cell_triangles(g, ix, iz, tris);
-            for (const GeomTriangle& t : tris) {
-                Vec3f p, n;
-                if (geom_torus_triangle_apart(c, a, ring_r, tube_r, t)) continue;  // exact: no contact there
-                float d = geom_torus_triangle_depth(&p, &n, c, a, ring_r, tube_r, t);
-                if (d > best) {
-                    best = d;
-                    best_point = p;
-                    best_normal = n;
-                }
-            }
-        }
-    }
-    if (!(best > 0)) return 0;
-    *point = best_point;
-    *normal = ground_contact_normal(best_normal);
-    *depth = best;
-    return 1;
+    auto every_cell = [](int32_t, int32_t) { return false; };
+    auto torus = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) {
+        if (geom_torus_triangle_apart(c, a, ring_r, tube_r, t)) return 0.0f;  // exact: no contact there
+        return geom_torus_triangle_depth(p, n, c, a, ring_r, tube_r, t);
+    };
+    return ground_deepest(g, r, every_cell, torus, point, normal, depth);
 }
 
 int contact_wheel_terrain_probe(const GroundCells* g, const WheelContact* wheel, Vec3f* point, Vec3f* normal,

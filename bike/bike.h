@@ -176,6 +176,9 @@ void bike_translate(Bike* bike, double dx, double dy, double dz);
 void bike_disable(Bike* bike);
 void bike_enable(Bike* bike);
 void bike_wheel_set_mass(dBodyID wheel, const BikeWheelInfo& info);
+// The frame body a box of the frame's mass and the rest of the rider's, the
+// rider body a sphere of radius 1 with this share of the rider's mass.
+void bike_set_rider_share(Bike* bike, double share);
 
 // The row bike_create builds for a name: the name's own, else the first whose
 // name holds "125" when the name does, else the first holding "250f".

@@ -1,11 +1,8 @@
 #include "bike/bike_assets.h"
 
-#include "engine/message_log.h"
 #include "engine/shape.h"
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 int bike_skin_variant_name(char* out, size_t out_size, const char* model, const char* texture, const char* ext) {
@@ -65,12 +62,3 @@ uint32_t bike_texture_load(const char*) { return 0; }
 const char* bike_texture_tags(uint32_t) { return nullptr; }
 uint32_t bike_number_texture_make(const char*, const uint8_t[3], const uint8_t[3]) { return 0; }
 void bike_texture_delete(uint32_t) {}
-
-void bike_message(const char* fmt, ...) {
-    char text[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    util_print_message(text);
-}

@@ -36,6 +36,3 @@ uint32_t bike_texture_load(const char* name);
 const char* bike_texture_tags(uint32_t texture);
 uint32_t bike_number_texture_make(const char* text, const uint8_t background[3], const uint8_t foreground[3]);
 void bike_texture_delete(uint32_t texture);
-
-// A line for the on-screen messages (and the log).
-void bike_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

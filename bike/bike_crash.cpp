@@ -1,18 +1,12 @@
 #include "bike/bike_crash.h"
 
-namespace {
-
-Vec3f to_f(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
-
-}  // namespace
-
 void bike_rider_foot_points(const Bike* b, Vec3f feet[2]) {
     dBodyID frame = b->bodies[kBodyFrame];
     for (int i = 0; i < 2; i++) {
         dVector3 p;
         const Vec3f& peg = b->model.pegs[i];
         dBodyGetRelPointPos(frame, peg.x, peg.y, peg.z, p);
-        feet[i] = to_f(p);
+        feet[i] = phys_vec(p);
     }
 }
 
@@ -24,7 +18,7 @@ void bike_crash_start(Bike* b) {
     for (int i = 0; i < 2; i++) {
         dVector3 v;
         dBodyGetPointVel(b->bodies[kBodyRider], feet[i].x, feet[i].y, feet[i].z, v);
-        velocity[i] = to_f(v);
+        velocity[i] = phys_vec(v);
     }
     b->left_foot = feet[0];
     b->left_foot_velocity = velocity[0];

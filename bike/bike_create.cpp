@@ -2,6 +2,7 @@
 
 #include "bike/bike_assets.h"
 #include "bike/bike_setup.h"
+#include "engine/message_log.h"
 #include "engine/util_alloc.h"
 #include "platform/vorn_error.h"
 
@@ -66,16 +67,6 @@ void set_swingarm_mass(dBodyID body, const BikeInfo& m) {
     dMassAdd(&arm, &other);
     rotate_about_x(&arm, -std::atan(dy / dz));
     phys_body_set_mass(body, &arm);
-}
-
-void set_frame_and_rider_mass(Bike* b, double rider_share) {
-    const BikeInfo& m = b->model;
-    dMass mass;
-    dMassSetBoxTotal(&mass, m.frame_mass + (1 - rider_share) * m.rider_mass, m.frame_box.x, m.frame_box.y,
-                     m.frame_box.z);
-    phys_body_set_mass(b->bodies[kBodyFrame], &mass);
-    dMassSetSphereTotal(&mass, rider_share * m.rider_mass, 1);
-    phys_body_set_mass(b->bodies[kBodyRider], &mass);
 }
 
 void set_hinge(dJointID j, Vec3f anchor, Vec3f axis) {
@@ -248,6 +239,15 @@ const BikeInfo* bike_model_for_create(const char* name) {
     return bike_model_lookup(first_row_containing(pattern));
 }
 
+void bike_set_rider_share(Bike* b, double share) {
+    const BikeInfo& m = b->model;
+    dMass mass;
+    dMassSetBoxTotal(&mass, m.frame_mass + (1 - share) * m.rider_mass, m.frame_box.x, m.frame_box.y, m.frame_box.z);
+    phys_body_set_mass(b->bodies[kBodyFrame], &mass);
+    dMassSetSphereTotal(&mass, share * m.rider_mass, 1);
+    phys_body_set_mass(b->bodies[kBodyRider], &mass);
+}
+
 void bike_wheel_set_mass(dBodyID wheel, const BikeWheelInfo& info) {
     dMass total, sphere;
     dMassSetSphereTotal(&total, info.hub_mass, info.hub_radius);
@@ -269,7 +269,7 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
                   const char* wheel_texture) {
     const BikeInfo* row = bike_model_for_create(model_name);
     if (!bike_model_lookup(model_name))
-        bike_message("bike info for '%.20s' not found using '%.20s' instead", model_name ? model_name : "",
+        util_printf_message("bike info for '%.20s' not found using '%.20s' instead", model_name ? model_name : "",
                      row->model_name);
 
     auto* b = static_cast<Bike*>(util_xmalloc(sizeof(Bike)));
@@ -293,7 +293,7 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
     dBodySetFiniteRotationMode(b->bodies[kBodyFrontWheel], 1);
     dBodySetFiniteRotationMode(b->bodies[kBodyRearWheel], 1);
 
-    set_frame_and_rider_mass(b, 1.0 / 3.0);
+    bike_set_rider_share(b, 1.0 / 3.0);
     bike_wheel_set_mass(b->bodies[kBodyFrontWheel], m.front);
     bike_wheel_set_mass(b->bodies[kBodyRearWheel], m.rear);
     set_fork_mass(b->bodies[kBodyForkUpper], m);

@@ -109,13 +109,7 @@ void bike_set_rider_damping(Bike* b, float vertical, float forward) {
 
 void bike_set_rider_mass_split(Bike* b, float x) {
     // The rider body keeps some mass: the physics library ends the program on a body without.
-    double share = clampf(x, 0.01f, 1);
-    const BikeInfo& m = b->model;
-    dMass mass;
-    dMassSetBoxTotal(&mass, m.frame_mass + (1 - share) * m.rider_mass, m.frame_box.x, m.frame_box.y, m.frame_box.z);
-    phys_body_set_mass(b->bodies[kBodyFrame], &mass);
-    dMassSetSphereTotal(&mass, share * m.rider_mass, 1);
-    phys_body_set_mass(b->bodies[kBodyRider], &mass);
+    bike_set_rider_share(b, clampf(x, 0.01f, 1));
 }
 
 float bike_get_throttle(const Bike* b) { return b->throttle; }

@@ -1,6 +1,22 @@
 #include "bike/ground_cells.h"
 
+#include <cmath>
+
 namespace {
+
+constexpr Vec3f kUp = {0, 1, 0};
+// Cell coordinates beyond this are far outside any ground.
+constexpr float kFarthestCell = 1e9f;
+constexpr int32_t kMaxCellsPerAxis = 64;
+
+bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
+    float a = (centre - reach) / cell, b = (centre + reach) / cell;
+    if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
+    *lo = int32_t(std::floor(a));
+    *hi = int32_t(std::ceil(b));
+    if (*hi - *lo > kMaxCellsPerAxis) *hi = *lo + kMaxCellsPerAxis;
+    return true;
+}
 
 int32_t clamp_index(int32_t i, int32_t n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
 
@@ -42,6 +58,33 @@ const TileType* default_tile() {
 float ground_sample(const GroundCells* g, int32_t i, int32_t j) {
     int32_t n = g->samples;
     return g->heights[clamp_index(j, n) * n + clamp_index(i, n)];
+}
+
+bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r) {
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return false;
+    return axis_range(c.x, reach, g->cell, &r->x0, &r->x1) && axis_range(c.z, reach, g->cell, &r->z0, &r->z1);
+}
+
+float ground_cells_top(const GroundCells* g, const GroundCellRange& r) {
+    int32_t n = g->samples;
+    int32_t i0 = clamp_index(r.x0, n), i1 = clamp_index(r.x1, n), j0 = clamp_index(r.z0, n), j1 = clamp_index(r.z1, n);
+    float top = -INFINITY;
+    for (int32_t j = j0; j <= j1; j++) {
+        const float* row = g->heights + int64_t(j) * n;
+        for (int32_t i = i0; i <= i1; i++) top = row[i] > top ? row[i] : top;
+    }
+    return top;
+}
+
+Vec3f ground_contact_normal(Vec3f n) {
+    n = vec_normalize_or(n, kUp);
+    if (n.y < 0) {
+        if (n.x * n.x + n.z * n.z >= 1.0f / 1024)
+            n.y = 0;
+        else
+            n = kUp;
+    }
+    return vec_normalize_or(n, kUp);
 }
 
 void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]) {

@@ -25,6 +25,55 @@ struct GroundCells {
 float ground_sample(const GroundCells* g, int32_t i, int32_t j);
 // The two triangles of cell (ix, iz), split along the alternating diagonal, faces up.
 void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]);
+
+// Cells x0..x1-1 by z0..z1-1 of the walks of the contact code.
+struct GroundCellRange {
+    int32_t x0, x1, z0, z1;
+};
+// The cells under a ball of the given reach around c, at most 64 a side; none
+// (false) for a centre that is not a number or lies far beyond any ground (a
+// blown-up body).
+bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r);
+// The highest sample at the corners of the cells: no triangle of theirs reaches above it.
+float ground_cells_top(const GroundCells* g, const GroundCellRange& r);
+// A contact normal that never pushes down: a downward one turns horizontal, or
+// straight up when it was nearly vertical. The test is made on the unit normal
+// (the wheel's edge search hands its normal over unscaled); the result is unit.
+Vec3f ground_contact_normal(Vec3f n);
+
+// The deepest contact among the triangles of the cells: rows ascending, then
+// columns, first then second triangle of a cell; only a strictly deeper one
+// replaces the best. skip_cell(ix, iz) passes over a cell that cannot be
+// touched; depth_of(triangle, &point, &normal) is the kernel. 1 with point,
+// corrected normal and depth; 0 (outputs untouched) when nothing penetrates.
+template <class SkipCell, class DepthOf>
+int ground_deepest(const GroundCells* g, const GroundCellRange& r, SkipCell skip_cell, DepthOf depth_of, Vec3f* point,
+                   Vec3f* normal, float* depth) {
+    float best = 0;
+    Vec3f best_point = {0, 0, 0}, best_normal = {0, 1, 0};
+    for (int32_t iz = r.z0; iz < r.z1; iz++) {
+        for (int32_t ix = r.x0; ix < r.x1; ix++) {
+            if (skip_cell(ix, iz)) continue;
+            GeomTriangle tris[2];
+            ground_cell_triangles(g, ix, iz, tris);
+            for (const GeomTriangle& t : tris) {
+                Vec3f p, n;
+                float d = depth_of(t, &p, &n);
+                if (d > best) {
+                    best = d;
+                    best_point = p;
+                    best_normal = n;
+                }
+            }
+        }
+    }
+    if (!(best > 0)) return 0;
+    *point = best_point;
+    *normal = ground_contact_normal(best_normal);
+    *depth = best;
+    return 1;
+}
+
 // The tile type under a world point (clamped to the map); a default one when the map has none.
 const TileType* ground_tile_at(const GroundCells* g, float x, float z);
 

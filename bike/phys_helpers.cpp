@@ -3,8 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-Vec3f phys_vec(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
-
 float phys_body_lean_angle(dBodyID body) {
     const dReal* r = dBodyGetRotation(body);
     Vec3f up = {float(r[1]), float(r[5]), float(r[9])};

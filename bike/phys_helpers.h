@@ -14,7 +14,5 @@ void phys_push_velocity_toward(dBodyID body, float strength, Vec3f target);
 // (in the contact group). The axis is given in world coordinates and stays
 // fixed in the world (rel 0) or turns with the body (rel 1).
 dJointID phys_amotor_for_tick(PhysWorld* w, dBodyID body, int rel, Vec3f axis, float velocity, float max_force);
-
-Vec3f phys_vec(const dReal* v);
 // v held within lo..hi.
 inline float phys_clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -86,6 +87,24 @@ void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm) {
     *erp = kPhysTick * kp / hk;
     *cfm = 1.0 / hk;
 }
+
+dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, double kp, double kd) {
+    dContact c;
+    std::memset(&c, 0, sizeof c);
+    c.surface.mode = kSoftContactMode;
+    c.surface.mu = mu;
+    phys_soft_contact(kp, kd, &c.surface.soft_erp, &c.surface.soft_cfm);
+    c.geom.pos[0] = point.x;
+    c.geom.pos[1] = point.y;
+    c.geom.pos[2] = point.z;
+    c.geom.normal[0] = normal.x;
+    c.geom.normal[1] = normal.y;
+    c.geom.normal[2] = normal.z;
+    c.geom.depth = depth;
+    return c;
+}
+
+Vec3f phys_vec(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
 
 void phys_body_set_mass(dBodyID body, dMass* m) {
     m->c[0] = m->c[1] = m->c[2] = 0;

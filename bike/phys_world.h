@@ -3,6 +3,8 @@
 // Race control owns one; tests make their own. All contact and per-tick
 // joints go into the group through phys_contact_create / phys_group_joint_added,
 // so the world always knows whether joints that point into bike records are pending.
+#include "bike/vec3.h"
+
 #include <ode/ode.h>
 
 #include <cstdint>
@@ -46,6 +48,14 @@ void phys_world_step(PhysWorld* w);
 
 // Spring kp (lbf/ft) and damper kd (lbf*s/ft) as the soft contact's ERP and CFM for one tick.
 void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm);
+// A soft contact (mode kSoftContactMode, friction mu) at point, pushing the
+// first body it is attached to along normal; kp + kd must be above 0.
+dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, double kp, double kd);
+
+// A vector of the library rounded to single precision. Kept out of line: GCC 12
+// at -O2 (its SLP vectorizer) drops the rounding of an inlined copy when the
+// result is widened again next to the original, as the wheel pose does.
+Vec3f phys_vec(const dReal* v);
 
 // Sets the body's mass; the centre of mass is put at the body's origin first
 // (the library refuses any other, and the symmetric bike parts leave only rounding there).

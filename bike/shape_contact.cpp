@@ -6,57 +6,15 @@
 namespace {
 
 constexpr Vec3f kUp = {0, 1, 0};
-// Spheres farther out than this many cells (a blown-up body) touch nothing.
-constexpr float kFarthestCell = 1e9f;
-constexpr int32_t kMaxCellsPerAxis = 64;
 // A sphere whose lowest point is this far above every sample of its cells
 // cannot touch them: an upward-facing triangle is nowhere higher than its
 // corners. The margin covers the rounding of centres and kernels.
 constexpr float kAboveMargin = 1.0f / 256;
 
-Vec3f to_f(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
-
-bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
-    float a = (centre - reach) / cell, b = (centre + reach) / cell;
-    if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
-    *lo = int32_t(std::floor(a));
-    *hi = int32_t(std::ceil(b));
-    if (*hi - *lo > kMaxCellsPerAxis) *hi = *lo + kMaxCellsPerAxis;
-    return true;
-}
-
-int32_t clamp_index(int32_t i, int32_t n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
-
-// The highest corner sample of cells x0..x1-1 by z0..z1-1.
-float cells_top(const GroundCells* g, int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
-    int32_t n = g->samples;
-    int32_t i0 = clamp_index(x0, n), i1 = clamp_index(x1, n), j0 = clamp_index(z0, n), j1 = clamp_index(z1, n);
-    float top = -INFINITY;
-    for (int32_t j = j0; j <= j1; j++) {
-        const float* row = g->heights + int64_t(j) * n;
-        for (int32_t i = i0; i <= i1; i++) top = row[i] > top ? row[i] : top;
-    }
-    return top;
-}
-
 // True when a ball of the given reach around c is clear above the ground of its cells.
 bool clear_above(const GroundCells* g, Vec3f c, float reach) {
-    int32_t x0, x1, z0, z1;
-    if (!axis_range(c.x, reach, g->cell, &x0, &x1) || !axis_range(c.z, reach, g->cell, &z0, &z1)) return false;
-    return c.y - reach > cells_top(g, x0, x1, z0, z1) + kAboveMargin;
-}
-
-// A contact never pushes down: a downward normal turns horizontal, or straight
-// up when it was nearly vertical.
-Vec3f corrected_normal(Vec3f n) {
-    n = vec_normalize_or(n, kUp);
-    if (n.y < 0) {
-        if (n.x * n.x + n.z * n.z >= 1.0f / 1024)
-            n.y = 0;
-        else
-            n = kUp;
-    }
-    return vec_normalize_or(n, kUp);
+    GroundCellRange r;
+    return ground_cells_near(g, c, reach, &r) && c.y - reach > ground_cells_top(g, r) + kAboveMargin;
 }
 
 Vec3f centre(const ShapeSphere& s) { return {s.x, s.y, s.z}; }
@@ -65,23 +23,7 @@ Vec3f point_velocity(dBodyID body, Vec3f p) {
     if (!body) return {0, 0, 0};
     dVector3 v;
     dBodyGetPointVel(body, p.x, p.y, p.z, v);
-    return to_f(v);
-}
-
-dContact soft_contact(Vec3f point, Vec3f normal, float depth, float mu, float kp, float kd) {
-    dContact c;
-    std::memset(&c, 0, sizeof c);
-    c.surface.mode = kSoftContactMode;
-    c.surface.mu = mu;
-    phys_soft_contact(kp, kd, &c.surface.soft_erp, &c.surface.soft_cfm);
-    c.geom.pos[0] = point.x;
-    c.geom.pos[1] = point.y;
-    c.geom.pos[2] = point.z;
-    c.geom.normal[0] = normal.x;
-    c.geom.normal[1] = normal.y;
-    c.geom.normal[2] = normal.z;
-    c.geom.depth = depth;
-    return c;
+    return phys_vec(v);
 }
 
 void add_force_if_enabled(dBodyID body, Vec3f f, Vec3f at) {
@@ -94,7 +36,7 @@ int sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho,
     float depth;
     if (!contact_sphere_terrain(g, s, rho, &point, &normal, &depth)) return 0;
     if (!body) return 1;
-    dContact c = soft_contact(point, normal, depth, mu, kShapeGroundKp, kShapeGroundKd);
+    dContact c = phys_soft_contact_at(point, normal, depth, mu, kShapeGroundKp, kShapeGroundKd);
     if (direction) {
         Vec3f d = vec_cross(normal, *direction);
         float dd = vec_length2(d);
@@ -115,7 +57,7 @@ int sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho,
 
 ShapePose shape_pose_of_body(dBodyID body) {
     ShapePose p;
-    p.position = to_f(dBodyGetPosition(body));
+    p.position = phys_vec(dBodyGetPosition(body));
     const dReal* r = dBodyGetRotation(body);
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) p.rot[i * 3 + j] = float(r[i * 4 + j]);
@@ -150,33 +92,14 @@ void shape_move_to_pose(CollisionShape* shape, const ShapePose& pose) {
 }
 
 int contact_sphere_terrain(const GroundCells* g, Vec3f s, float rho, Vec3f* point, Vec3f* normal, float* depth) {
-    if (!g || !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return 0;
-    int32_t x0, x1, z0, z1;
-    if (!axis_range(s.x, rho, g->cell, &x0, &x1) || !axis_range(s.z, rho, g->cell, &z0, &z1)) return 0;
-    if (s.y - rho > cells_top(g, x0, x1, z0, z1) + kAboveMargin) return 0;
-    float best = 0;
-    Vec3f best_point = s, best_normal = kUp;
-    for (int32_t iz = z0; iz < z1; iz++) {
-        for (int32_t ix = x0; ix < x1; ix++) {
-            if (s.y - rho > cells_top(g, ix, ix + 1, iz, iz + 1) + kAboveMargin) continue;
-            GeomTriangle tris[2];
-            ground_cell_triangles(g, ix, iz, tris);
-            for (const GeomTriangle& t : tris) {
-                Vec3f p, n;
-                float d = geom_sphere_triangle_depth(&p, &n, s, rho, t);
-                if (d > best) {
-                    best = d;
-                    best_point = p;
-                    best_normal = n;
-                }
-            }
-        }
-    }
-    if (!(best > 0)) return 0;
-    *point = best_point;
-    *normal = corrected_normal(best_normal);
-    *depth = best;
-    return 1;
+    GroundCellRange r;
+    if (!g || !ground_cells_near(g, s, rho, &r)) return 0;
+    if (s.y - rho > ground_cells_top(g, r) + kAboveMargin) return 0;
+    auto clear_cell = [&](int32_t ix, int32_t iz) {
+        return s.y - rho > ground_cells_top(g, {ix, ix + 1, iz, iz + 1}) + kAboveMargin;
+    };
+    auto sphere = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) { return geom_sphere_triangle_depth(p, n, s, rho, t); };
+    return ground_deepest(g, r, clear_cell, sphere, point, normal, depth);
 }
 
 int contact_sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho, float mu, dBodyID body) {
@@ -214,7 +137,12 @@ int contact_sphere_sphere(PhysWorld* w, const ShapeSphere& a, dBodyID body_a, co
     float kp = a.kp < b.kp ? a.kp : b.kp;
     float kd = a.kd < b.kd ? a.kd : b.kd;
     if (mode == kPairJoint) {
-        dContact c = soft_contact(point, normal, depth, mu, kp, kd);
+        // A shape file's spring or damper below zero counts as none; a pair with
+        // neither holds nothing (its ERP would be 0/0, a negative one unstable).
+        kp = kp > 0 ? kp : 0;
+        kd = kd > 0 ? kd : 0;
+        if (!(kp > 0 || kd > 0)) return 1;
+        dContact c = phys_soft_contact_at(point, normal, depth, mu, kp, kd);
         // The second body first: the normal points into the first body attached.
         dJointAttach(phys_contact_create(w, &c), body_b, body_a);
         return 1;
@@ -242,13 +170,13 @@ int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const S
 
 int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const ShapePose& pose, WheelContact* wheel,
                         int mode) {
-    Vec3f c = to_f(dBodyGetPosition(wheel->body));
+    Vec3f c = phys_vec(dBodyGetPosition(wheel->body));
     float reach = wheel->tube_radius + wheel->ring_radius + shape->radius;
     if (!(vec_length2(pose.position - c) < reach * reach)) return 0;
     shape_move_to_pose(shape, pose);
     dVector3 axle;
     dBodyVectorToWorld(wheel->body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);
-    Vec3f a = to_f(axle);
+    Vec3f a = phys_vec(axle);
 
     int hit = 0;
     ContactRecord best = {};

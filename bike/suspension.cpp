@@ -4,7 +4,6 @@
 #include "bike/phys_helpers.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -13,19 +12,7 @@ float rider_spring_mass(const Bike* b) { return b->model.rider_mass * 16.0f / 75
 
 // A one-sided spring pushing the rider along normal, or against it when the error is negative.
 void rider_contact(Bike* b, Vec3f at, Vec3f normal, float error, float kp, float kd) {
-    dContact c;
-    std::memset(&c, 0, sizeof c);
-    c.surface.mode = kSoftContactMode;
-    c.surface.mu = 0;
-    phys_soft_contact(kp, kd, &c.surface.soft_erp, &c.surface.soft_cfm);
-    if (error < 0) normal = -normal;
-    c.geom.pos[0] = at.x;
-    c.geom.pos[1] = at.y;
-    c.geom.pos[2] = at.z;
-    c.geom.normal[0] = normal.x;
-    c.geom.normal[1] = normal.y;
-    c.geom.normal[2] = normal.z;
-    c.geom.depth = std::fabs(error);
+    dContact c = phys_soft_contact_at(at, error < 0 ? -normal : normal, std::fabs(error), 0, kp, kd);
     dJointAttach(phys_contact_create(b->world, &c), b->bodies[kBodyRider], b->bodies[kBodyFrame]);
 }
 

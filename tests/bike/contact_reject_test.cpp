@@ -48,14 +48,11 @@ TEST(ContactReject, ATriangleCalledApartIsNeverTouched) {
     EXPECT_GT(apart, 20000) << "the test reaches the rejects";
 }
 
-// The wheel walk over every triangle, as it was before the reject.
-int reference_wheel(const GroundCells* g, const WheelContact* w, Vec3f* point, Vec3f* normal, float* depth) {
-    const dReal* pos = dBodyGetPosition(w->body);
-    Vec3f c = {float(pos[0]), float(pos[1]), float(pos[2])};
-    dVector3 tip;
-    dBodyGetRelPointPos(w->body, w->axle.x, w->axle.y, w->axle.z, tip);
-    Vec3f a = {float(tip[0] - double(c.x)), float(tip[1] - double(c.y)), float(tip[2] - double(c.z))};
-    float reach = w->ring_radius + w->tube_radius;
+// A walk over every triangle of the cells under a ball around c, without any
+// reject or cap, the strictly deepest winning; its normal corrected as the walks do.
+template <class Kernel>
+int reference_walk(const GroundCells* g, Vec3f c, float reach, Kernel depth_of, Vec3f* point, Vec3f* normal,
+                   float* depth) {
     int x0 = int(std::floor((c.x - reach) / g->cell)), x1 = int(std::ceil((c.x + reach) / g->cell));
     int z0 = int(std::floor((c.z - reach) / g->cell)), z1 = int(std::ceil((c.z + reach) / g->cell));
     float best = 0;
@@ -66,23 +63,34 @@ int reference_wheel(const GroundCells* g, const WheelContact* w, Vec3f* point, V
             ground_cell_triangles(g, ix, iz, tris);
             for (const GeomTriangle& t : tris) {
                 Vec3f p, n;
-                float d = geom_torus_triangle_depth(&p, &n, c, a, w->ring_radius, w->tube_radius, t);
+                float d = depth_of(t, &p, &n);
                 if (d > best) best = d, bp = p, bn = n;
             }
         }
     if (!(best > 0)) return 0;
-    // The same correction of the normal as the walk.
-    bn = vec_normalize_or(bn, {0, 1, 0});
-    if (bn.y < 0) {
-        if (bn.x * bn.x + bn.z * bn.z >= 1.0f / 1024)
-            bn.y = 0;
-        else
-            bn = {0, 1, 0};
-    }
     *point = bp;
-    *normal = vec_normalize_or(bn, {0, 1, 0});
+    *normal = ground_contact_normal(bn);
     *depth = best;
     return 1;
+}
+
+// The wheel walk over every triangle, as it was before the reject.
+int reference_wheel(const GroundCells* g, const WheelContact* w, Vec3f* point, Vec3f* normal, float* depth) {
+    const dReal* pos = dBodyGetPosition(w->body);
+    Vec3f c = {float(pos[0]), float(pos[1]), float(pos[2])};
+    dVector3 tip;
+    dBodyGetRelPointPos(w->body, w->axle.x, w->axle.y, w->axle.z, tip);
+    Vec3f a = {float(tip[0] - double(c.x)), float(tip[1] - double(c.y)), float(tip[2] - double(c.z))};
+    auto torus = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) {
+        return geom_torus_triangle_depth(p, n, c, a, w->ring_radius, w->tube_radius, t);
+    };
+    return reference_walk(g, c, w->ring_radius + w->tube_radius, torus, point, normal, depth);
+}
+
+// The sphere walk over every triangle of its cells.
+int reference_sphere(const GroundCells* g, Vec3f s, float rho, Vec3f* point, Vec3f* normal, float* depth) {
+    auto sphere = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) { return geom_sphere_triangle_depth(p, n, s, rho, t); };
+    return reference_walk(g, s, rho, sphere, point, normal, depth);
 }
 
 struct WalkReject : RideFixture {};
@@ -114,36 +122,6 @@ TEST_F(WalkReject, TheWheelWalkFindsWhatAFullWalkFinds) {
         ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << i;
     }
     EXPECT_GT(contacts, 5000);
-}
-
-// The sphere walk over every triangle of its cells.
-int reference_sphere(const GroundCells* g, Vec3f s, float rho, Vec3f* point, Vec3f* normal, float* depth) {
-    int x0 = int(std::floor((s.x - rho) / g->cell)), x1 = int(std::ceil((s.x + rho) / g->cell));
-    int z0 = int(std::floor((s.z - rho) / g->cell)), z1 = int(std::ceil((s.z + rho) / g->cell));
-    float best = 0;
-    Vec3f bp = s, bn = {0, 1, 0};
-    for (int iz = z0; iz < z1; iz++)
-        for (int ix = x0; ix < x1; ix++) {
-            GeomTriangle tris[2];
-            ground_cell_triangles(g, ix, iz, tris);
-            for (const GeomTriangle& t : tris) {
-                Vec3f p, n;
-                float d = geom_sphere_triangle_depth(&p, &n, s, rho, t);
-                if (d > best) best = d, bp = p, bn = n;
-            }
-        }
-    if (!(best > 0)) return 0;
-    bn = vec_normalize_or(bn, {0, 1, 0});
-    if (bn.y < 0) {
-        if (bn.x * bn.x + bn.z * bn.z >= 1.0f / 1024)
-            bn.y = 0;
-        else
-            bn = {0, 1, 0};
-    }
-    *point = bp;
-    *normal = vec_normalize_or(bn, {0, 1, 0});
-    *depth = best;
-    return 1;
 }
 
 TEST_F(WalkReject, TheSphereWalkFindsWhatAFullWalkFinds) {

@@ -117,6 +117,35 @@ TEST_F(ShapeContact, AJointPushesAMovingSphereOffAStaticOne) {
     EXPECT_NEAR(body_vel(a).y, 0, 1e-2);
 }
 
+// A shape file may give a sphere no spring and no damper, or negative ones:
+// such a pair still reports its touch, but a joint of no stiffness (or of a
+// negative one) would hand the library an ERP of 0/0 or a negative CFM.
+TEST_F(ShapeContact, ASphereWithoutStiffnessMakesNoJoint) {
+    struct {
+        float kp, kd;
+        int joints;
+    } cases[] = {{0, 0, 0}, {-100, 0, 0}, {0, -50, 0}, {-1, -1, 0}, {0, 250, 1}, {2500, 0, 1}, {2500, -50, 1}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kp " << c.kp << " kd " << c.kd);
+        dBodyID a = ball({0, 12, 0});
+        dBodySetLinearVel(a, 0, -4, 0);
+        ShapeSphere fixed = sphere(0, 10, 0, 1, 1, c.kp, c.kd);
+        int before = world->pending_joints;
+        ContactRecord r = {};
+        ASSERT_EQ(contact_sphere_sphere(world, sphere(0, 11.8f, 0, 1), a, fixed, nullptr, kPairJoint, &r), 1);
+        EXPECT_NEAR(r.depth, 0.2f, 1e-5f);
+        EXPECT_EQ(world->pending_joints - before, c.joints);
+        // A few steps with whatever joint the pair made: the body stays a number.
+        for (int i = 0; i < 16; i++) {
+            Vec3f at = body_pos(a);
+            contact_sphere_sphere(world, sphere(at.x, at.y, at.z, 1), a, fixed, nullptr, kPairJoint, nullptr);
+            phys_world_step(world);
+        }
+        Vec3f p = body_pos(a);
+        EXPECT_TRUE(std::isfinite(p.x + p.y + p.z));
+    }
+}
+
 TEST_F(ShapeContact, SphereAgainstTheGround) {
     Vec3f p, n;
     float d;

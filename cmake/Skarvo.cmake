@@ -2,7 +2,9 @@
 
 set(SKARVO_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral)
 # Reproducible floating point: the same inputs give the same frames everywhere.
-set(SKARVO_FP_FLAGS -ffp-contract=off -fno-fast-math)
+# GCC 12 -O2 SLP vectorisation was seen to drop a float rounding between
+# double expressions; keep the scalar code that means what it says.
+set(SKARVO_FP_FLAGS -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize)
 
 if(SKARVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

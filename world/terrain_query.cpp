@@ -1,21 +1,11 @@
 #include "world/terrain_query.h"
 
 #include "engine/race_state.h"
+#include "world/terrain_height_rule.h"
 
 #include <cmath>
 
 namespace {
-
-// Grid coordinates beyond this are far outside any terrain; clamping them keeps
-// floor() within int range and leaves every sane input bit-identical.
-constexpr float kGridLimit = 1.0e9f;
-
-inline float grid_guard(float u) {
-    if (std::fabs(u) <= kGridLimit) return u;
-    if (u > 0) return kGridLimit;
-    if (u < 0) return -kGridLimit;
-    return 0.0f;  // NaN
-}
 
 // The triangle of the cell under a point: its first vertex, the vertex that
 // differs from it in x and the one that differs in z.
@@ -52,28 +42,7 @@ inline void normalise(float v[3]) {
 
 float terrain_height_of(const TerrainRecord* t, float x, float z) {
     if (!t || !t->heights) return 0.0f;
-    float inv = 1.0f / t->cell_size;
-    float u = grid_guard(x * inv);
-    float v = grid_guard(z * inv);
-    int ix = int(std::floor(u));
-    int iz = int(std::floor(v));
-    float fu = u - float(ix);
-    float fv = v - float(iz);
-    if ((ix + iz) & 1) {
-        if (fu + fv <= 1.0f) {
-            float h00 = terrain_sample(t, ix, iz);
-            return h00 + fu * (terrain_sample(t, ix + 1, iz) - h00) + fv * (terrain_sample(t, ix, iz + 1) - h00);
-        }
-        float h11 = terrain_sample(t, ix + 1, iz + 1);
-        return h11 + (1.0f - fu) * (terrain_sample(t, ix, iz + 1) - h11) +
-               (1.0f - fv) * (terrain_sample(t, ix + 1, iz) - h11);
-    }
-    if (fv <= fu) {
-        float h10 = terrain_sample(t, ix + 1, iz);
-        return h10 + (1.0f - fu) * (terrain_sample(t, ix, iz) - h10) + fv * (terrain_sample(t, ix + 1, iz + 1) - h10);
-    }
-    float h01 = terrain_sample(t, ix, iz + 1);
-    return h01 + fu * (terrain_sample(t, ix + 1, iz + 1) - h01) + (1.0f - fv) * (terrain_sample(t, ix, iz) - h01);
+    return terrain_height_rule(x, z, t->cell_size, [t](int i, int j) { return terrain_sample(t, i, j); });
 }
 
 float terrain_height(float x, float z) { return terrain_height_of(g_race.terrain, x, z); }
@@ -86,8 +55,10 @@ float terrain_height_averaged(const TerrainRecord* t, float x, float z, float r)
     if (!(r >= 0.0f)) r = 0.0f;
     if (r > t->world_size) r = t->world_size;
     // Only the grid indices are guarded, so that every sane point is used as given.
-    int x0 = int(grid_guard(std::floor((x - r) / cell))), x1 = int(grid_guard(std::ceil((x + r) / cell)));
-    int z0 = int(grid_guard(std::floor((z - r) / cell))), z1 = int(grid_guard(std::ceil((z + r) / cell)));
+    int x0 = int(terrain_grid_guard(std::floor((x - r) / cell)));
+    int x1 = int(terrain_grid_guard(std::ceil((x + r) / cell)));
+    int z0 = int(terrain_grid_guard(std::floor((z - r) / cell)));
+    int z1 = int(terrain_grid_guard(std::ceil((z + r) / cell)));
     float outer = r + cell;
     float sum = 0.0f, weights = 0.0f;
     for (int j = z0; j <= z1; j++) {
@@ -118,8 +89,8 @@ void terrain_normal_at(const TerrainRecord* t, float x, float z, float out[3]) {
     }
     float cell = t->cell_size;
     float inv = 1.0f / cell;
-    float u = grid_guard(x * inv);
-    float v = grid_guard(z * inv);
+    float u = terrain_grid_guard(x * inv);
+    float v = terrain_grid_guard(z * inv);
     int ix = int(std::floor(u));
     int iz = int(std::floor(v));
     CellTriangle tri = cell_triangle(ix, iz, u - float(ix), v - float(iz));

@@ -40,7 +40,6 @@ constexpr DefaultSetting kDefaults[] = {
     {"model_texture_detail", 9, nullptr},
     {"fov", 110, nullptr},
     {"volume", 10, nullptr},
-    {"message_lines", 5, nullptr},
 };
 constexpr int kDefaultCount = int(sizeof kDefaults / sizeof kDefaults[0]);
 

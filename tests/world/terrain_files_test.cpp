@@ -99,7 +99,10 @@ TEST_F(TerrainFiles, InlineHeightsMapOntoTheRange) {
 TEST_F(TerrainFiles, BadHeaderOrShortHeightsFailCleanly) {
     const char* headers[] = {"5 2 0 10\n:",      "13 2 0 10\n:",  "2147483647 2 0 10\n:", "-3 2 0 10\n:",
                              "8 0 0 10\n:",      "8 -1 0 10\n:",  "8 1e38 0 10\n:",       "8 2 1e999 0\n:",
-                             "8 2 -3e38 3e38\n:", "8 2 0\n",       "x",                    ""};
+                             "8 2 -3e38 3e38\n:", "8 2 0\n",       "x",                    "",
+                             // beyond any real track: cells, world sizes and heights
+                             "7 3.7e33 4 2\n",   "6 257 0 10\n",  "6 0.01 0 10\n",        "12 8.5 0 10\n",
+                             "6 2 -1.5e6 0\n",   "6 2 0 2e6\n",   "6 nan 0 10\n"};
     for (const char* h : headers) {
         make("b", slope);
         put("b", "terrain.hf", h);

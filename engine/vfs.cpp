@@ -296,19 +296,33 @@ VfsFile* vfs_fopen_replace(const char* name) {
     VfsFile* f = nullptr;
     if (name[0] != '@') {
         target = name;
-        f = open_disk((target + ".tmp").c_str(), "wb", false);
+        f = open_disk((target + kVfsTempSuffix).c_str(), "wb", false);
     } else if (safe_rest(name)) {
         // Like a writing open: the first data directory where the file can be made.
         for (int d = 0; d < path_data_dir_count() && !f; d++) {
             target = data_path(d, name + 1);
-            if (!target.empty()) f = open_disk((target + ".tmp").c_str(), "wb", true);
+            if (!target.empty()) f = open_disk((target + kVfsTempSuffix).c_str(), "wb", true);
         }
     }
     if (!f) return nullptr;
-    f->replace_temp = util_xstrdup((target + ".tmp").c_str());
+    f->replace_temp = util_xstrdup((target + kVfsTempSuffix).c_str());
     f->replace_target = util_xstrdup(target.c_str());
     return f;
 }
+
+namespace {
+
+// The temporary of a replace stream written, flushed and on disk, and closed.
+// false (the temporary removed) when any of that failed.
+bool close_temp(VfsFile* f) {
+    bool ok = std::ferror(f->file) == 0 && vorn_file_sync(f->file);
+    ok = std::fclose(f->file) == 0 && ok;
+    f->file = nullptr;
+    if (!ok) vorn_remove_file(f->replace_temp);
+    return ok;
+}
+
+}  // namespace
 
 int vfs_fclose_replace(VfsFile* f) {
     if (!f) return 0;
@@ -316,11 +330,28 @@ int vfs_fclose_replace(VfsFile* f) {
         vfs_fclose(f);
         return 0;
     }
-    bool ok = std::ferror(f->file) == 0 && vorn_file_sync(f->file);
-    ok = std::fclose(f->file) == 0 && ok;
-    f->file = nullptr;
-    ok = ok && vorn_rename_replace(f->replace_temp, f->replace_target);
-    if (!ok) vorn_remove_file(f->replace_temp);
+    bool ok = close_temp(f);
+    if (ok && !vorn_rename_replace(f->replace_temp, f->replace_target)) {
+        vorn_remove_file(f->replace_temp);
+        ok = false;
+    }
+    std::free(f->replace_temp);
+    f->replace_temp = nullptr;
+    free_record(f);
+    return ok ? 1 : 0;
+}
+
+int vfs_fclose_staged(VfsFile* f, std::string* temp, std::string* target) {
+    if (!f) return 0;
+    if (!f->replace_temp) {
+        vfs_fclose(f);
+        return 0;
+    }
+    bool ok = close_temp(f);
+    if (ok) {
+        *temp = f->replace_temp;
+        *target = f->replace_target;
+    }
     std::free(f->replace_temp);
     f->replace_temp = nullptr;
     free_record(f);

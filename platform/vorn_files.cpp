@@ -82,8 +82,8 @@ FILE* open_without_blocking(const char* path, const char* mode, bool regular_onl
         errno = dir ? EISDIR : EINVAL;
         return nullptr;
     }
-    // The open is done; reading and writing wait as usual.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The open is done; reading and writing wait as usual (a regular file never waits).
+    if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = fdopen(fd, stream_mode(mode).c_str());
     if (!f) close(fd);
     return f;
@@ -122,19 +122,26 @@ struct Walk {
     std::set<std::pair<dev_t, ino_t>> seen;
 };
 
-void walk_dir(Walk& w, const std::string& dir, int depth) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
+// Entries are looked at relative to their folder's descriptor: no path is
+// walked from the root again for each of them.
+void walk_dir(Walk& w, int dir_fd, const std::string& dir, int depth) {
+    DIR* d = fdopendir(dir_fd);
+    if (!d) {
+        close(dir_fd);
+        return;
+    }
     std::string base = dir;
     while (!base.empty() && base.back() == '/') base.pop_back();
     while (dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        std::string path = base + "/" + e->d_name;
         struct stat st;
-        if (stat(path.c_str(), &st) != 0) continue;
+        if (fstatat(dirfd(d), e->d_name, &st, 0) != 0) continue;
+        std::string path = base + "/" + e->d_name;
         if (S_ISDIR(st.st_mode)) {
-            if (depth + 1 < kMaxDepth && w.seen.insert({st.st_dev, st.st_ino}).second)
-                walk_dir(w, path, depth + 1);
+            if (depth + 1 < kMaxDepth && w.seen.insert({st.st_dev, st.st_ino}).second) {
+                int fd = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (fd >= 0) walk_dir(w, fd, path, depth + 1);
+            }
         } else if (S_ISREG(st.st_mode)) {
             // Only regular files: opening a FIFO or a device for reading could block for ever.
             w.visit(w.ctx, path.c_str(), int64_t(st.st_size));
@@ -148,9 +155,11 @@ void walk_dir(Walk& w, const std::string& dir, int depth) {
 int vorn_walk_files(const char* dir, void (*visit)(void* ctx, const char* path, int64_t size), void* ctx) {
     struct stat st;
     if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
     Walk w{visit, ctx, {}};
     w.seen.insert({st.st_dev, st.st_ino});
-    walk_dir(w, dir, 0);
+    walk_dir(w, fd, dir, 0);
     return 1;
 }
 

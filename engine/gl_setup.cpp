@@ -81,6 +81,11 @@ void gl_init_extensions() {
         c.texture_units = units;
         vorn_log("%d texture units\n", c.texture_units);
     }
+    gl_fetch_entry_points();
+}
+
+void gl_fetch_entry_points() {
+    const GlCaps& c = g_gl_caps;
     // Every pointer is set afresh, so none survives from an earlier context.
 #define GL_FETCH(gate, type, name) \
     g_glf.name = gate_open(c, gate) ? reinterpret_cast<type>(vorn_gl_proc(#name)) : nullptr;

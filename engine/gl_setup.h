@@ -64,6 +64,8 @@ void gl_caps_from_strings(GlCaps* caps, const char* vendor, const char* renderer
 // logs "%d texture units\n") with multitexturing, and fetches the entry points
 // of the extensions present; every other entry point is NULL.
 void gl_init_extensions();
+// The entry-point part of the above, by the flags now in g_gl_caps.
+void gl_fetch_entry_points();
 
 // Forgets the strings, flags, programs and entry points (tests; no GL calls).
 void gl_caps_reset_for_tests();

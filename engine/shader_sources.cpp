@@ -90,8 +90,15 @@ void main() {
 }
 )";
 
-// Exponential fog by the fragment's depth over its w.
-const char kFog[] = R"(
+// Shared by the lit fragment stages: their inputs, exponential fog by the
+// fragment's depth over its w, and the light terms.
+const char kLitCommon[] = R"(
+varying vec3 normal;
+varying vec3 viewer;
+varying vec3 light;
+varying vec4 diffuse;
+varying vec4 ambient;
+
 vec3 fogged(vec3 rgb) {
     float z = gl_FragCoord.z / gl_FragCoord.w;
     float f = clamp(exp2(-1.4426950408889634 * gl_Fog.density * z), 0.0, 1.0);
@@ -99,6 +106,16 @@ vec3 fogged(vec3 rgb) {
 }
 
 float spec_power(float rdl, float e) { return rdl > 0.0 ? pow(rdl, e) : 0.0; }
+
+// Diffuse and specular factors of light 0; both 0 facing away from it.
+void light_terms(vec3 n, vec3 viewer, vec3 light, out float ndl, out float rdl) {
+    ndl = dot(n, light);
+    rdl = max(dot(reflect(normalize(viewer), n), light), 0.0);
+    if (ndl < 0.0) {
+        ndl = 0.0;
+        rdl = 0.0;
+    }
+}
 )";
 
 // Slots 1, 3 and 5.
@@ -111,11 +128,6 @@ varying vec3 tangent;
 #ifdef SMAP
 uniform sampler2D smap;
 #endif
-varying vec3 normal;
-varying vec3 viewer;
-varying vec3 light;
-varying vec4 diffuse;
-varying vec4 ambient;
 
 void main() {
     vec2 st = gl_TexCoord[0].st;
@@ -125,12 +137,8 @@ void main() {
     vec3 b = cross(n, t);
     n = normalize(mat3(t, b, n) * (texture2D(nmap, st).xyz * 2.0 - 1.0));
 #endif
-    float ndl = dot(n, light);
-    float rdl = max(dot(reflect(normalize(viewer), n), light), 0.0);
-    if (ndl < 0.0) {
-        ndl = 0.0;
-        rdl = 0.0;
-    }
+    float ndl, rdl;
+    light_terms(n, viewer, light, ndl, rdl);
     vec4 colour = vec4(ambient.rgb + diffuse.rgb * ndl, diffuse.a) * texture2D(tex, st);
 #ifdef SMAP
     vec4 s = texture2D(smap, st);
@@ -224,11 +232,6 @@ const char kTerrainFragment[] = R"(
 uniform sampler2D tex;
 uniform sampler2D nmap;
 uniform sampler2D smap;
-varying vec3 normal;
-varying vec3 viewer;
-varying vec3 light;
-varying vec4 diffuse;
-varying vec4 ambient;
 
 void main() {
     vec2 st = gl_TexCoord[0].st;
@@ -237,12 +240,8 @@ void main() {
     vec3 n = vec3(ns.r * 2.0 - 1.0, 0.0, ns.b * 2.0 - 1.0);
     n.y = sqrt(max(0.0, 1.0 - n.x * n.x - n.z * n.z));
     n = normalize(gl_NormalMatrix * n);
-    float ndl = dot(n, light);
-    float rdl = max(dot(reflect(normalize(viewer), n), light), 0.0);
-    if (ndl < 0.0) {
-        ndl = 0.0;
-        rdl = 0.0;
-    }
+    float ndl, rdl;
+    light_terms(n, viewer, light, ndl, rdl);
     vec4 colour = vec4(ambient.rgb + diffuse.rgb * ndl * len, diffuse.a) * texture2D(tex, st);
     vec4 s = texture2D(smap, st);
     colour.rgb += s.r * gl_LightSource[0].specular.rgb * spec_power(rdl, s.g * 128.0 + 0.125) * len;
@@ -255,7 +254,7 @@ struct SlotSource {
     const char* defines;  // after "#define MAX_BONE 10"
     const char* vertex;
     const char* fragment;
-    bool fog;
+    bool lit;  // the lit fragment stages' shared part goes first
 };
 
 const SlotSource kSlots[kShaderSlots] = {
@@ -276,7 +275,7 @@ struct BuiltSources {
         for (int i = 1; i < kShaderSlots; i++) {
             std::string head = std::string("#define MAX_BONE 10\n") + kSlots[i].defines;
             vertex[i] = head + kSlots[i].vertex;
-            fragment[i] = head + (kSlots[i].fog ? kFog : "") + kSlots[i].fragment;
+            fragment[i] = head + (kSlots[i].lit ? kLitCommon : "") + kSlots[i].fragment;
         }
     }
 };

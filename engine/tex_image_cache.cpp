@@ -1,7 +1,5 @@
 // The CPU image cache: RGBA MipImages by name, for drawing on the processor.
 #include "engine/image.h"
-#include "engine/message_log.h"
-#include "engine/render_options.h"
 #include "engine/scan.h"
 #include "engine/tex_state.h"
 #include "engine/util_alloc.h"
@@ -11,17 +9,6 @@
 #include <cstring>
 
 namespace {
-
-ImageRecord* find_image(const std::string& name) {
-    for (ImageRecord& r : g_tex.images) {
-        if (r.name == name) return &r;
-        if (tex_same_ignoring_case(r.name, name)) {
-            util_printf_message("Warning: case mismatch on '%.900s'", name.c_str());
-            return &r;
-        }
-    }
-    return nullptr;
-}
 
 // The file by its first word: Z7 (4 channels), Z6, P3, P6 (3), else PNG.
 int read_any(const std::string& name, uint8_t** pixels, int32_t* w, int32_t* h, int32_t* channels) {
@@ -65,14 +52,10 @@ uint8_t* to_rgba(uint8_t* rgb, int32_t w, int32_t h) {
 }  // namespace
 
 int img_load_cached(const char* requested, uint8_t** pixels, int32_t* w, int32_t* h) {
-    if (!requested || !*requested) return 0;
-    int detail = g_render.texture_detail_level;
-    std::string name = requested;
-    if (name[0] == '!') {
-        detail = 0;
-        name.erase(0, 1);
-    }
-    if (ImageRecord* r = find_image(name)) {
+    std::string name;
+    int detail = 0;
+    if (!tex_parse_name(requested, &name, &detail)) return 0;
+    if (ImageRecord* r = tex_find_by_name(g_tex.images, name)) {
         tex_touch(&r->generation, 0);
         *pixels = r->pixels;
         *w = r->width;

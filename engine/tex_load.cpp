@@ -135,15 +135,11 @@ uint32_t load_png(const std::string& name, int detail, int flags) {
 }
 
 uint32_t load(const char* requested, int depth) {
-    if (!requested || !*requested) return 0;
-    int detail = g_render.texture_detail_level;
-    std::string name = requested;
-    if (name[0] == '!') {
-        detail = 0;
-        name.erase(0, 1);
-    }
+    std::string name;
+    int detail = 0;
+    if (!tex_parse_name(requested, &name, &detail)) return 0;
     if (const TextureLink* l = find_link(name)) name = l->target;
-    if (TextureRecord* r = tex_find_record(name)) {
+    if (TextureRecord* r = tex_find_by_name(g_tex.textures, name)) {
         tex_touch(&r->generation, r->bytes);
         return r->texture;
     }

@@ -33,15 +33,19 @@ bool tex_ends_with(const std::string& name, const char* suffix) {
     return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
 }
 
-TextureRecord* tex_find_record(const std::string& name) {
-    for (TextureRecord& r : g_tex.textures) {
-        if (r.name == name) return &r;
-        if (tex_same_ignoring_case(r.name, name)) {
-            util_printf_message("Warning: case mismatch on '%.900s'", name.c_str());
-            return &r;
-        }
+void tex_warn_case_mismatch(const std::string& name) {
+    util_printf_message("Warning: case mismatch on '%.900s'", name.c_str());
+}
+
+bool tex_parse_name(const char* requested, std::string* name, int* detail) {
+    if (!requested || !*requested) return false;
+    *detail = g_render.texture_detail_level;
+    *name = requested;
+    if ((*name)[0] == '!') {
+        *detail = 0;
+        name->erase(0, 1);
     }
-    return nullptr;
+    return true;
 }
 
 TextureRecord* tex_record_by_texture(uint32_t texture) {

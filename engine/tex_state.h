@@ -68,11 +68,41 @@ extern TexState g_tex;
 
 // Names equal when ASCII letters are compared without case.
 bool tex_same_ignoring_case(const std::string& a, const std::string& b);
+void tex_warn_case_mismatch(const std::string& name);
+
+// The first record of list named name exactly, else ignoring ASCII case (with
+// the case-mismatch warning); NULL when none.
+template <class Record>
+Record* tex_find_by_name(std::vector<Record>& list, const std::string& name) {
+    for (Record& r : list) {
+        if (r.name == name) return &r;
+        if (tex_same_ignoring_case(r.name, name)) {
+            tex_warn_case_mismatch(name);
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+// A requested name without its leading '!' and the detail count it asks for
+// (0 with '!', else the texture detail level); false for an empty name.
+bool tex_parse_name(const char* requested, std::string* name, int* detail);
+
+// Calls f(x, y) for the top and bottom rows and then the left and right
+// columns of a w x h level (corners twice).
+template <class F>
+void tex_each_edge_pixel(int32_t w, int32_t h, F f) {
+    for (int32_t x = 0; x < w; x++) {
+        f(x, 0);
+        f(x, h - 1);
+    }
+    for (int32_t y = 0; y < h; y++) {
+        f(0, y);
+        f(w - 1, y);
+    }
+}
 // 1 when name ends with suffix.
 bool tex_ends_with(const std::string& name, const char* suffix);
-// The record whose name equals name exactly, else ignoring ASCII case (with the
-// case-mismatch warning); NULL when none.
-TextureRecord* tex_find_record(const std::string& name);
 TextureRecord* tex_record_by_texture(uint32_t texture);
 // Reuse of a cached record in this generation: a record of an older non-zero
 // generation moves to the current one and counts its bytes again.

@@ -32,14 +32,7 @@ uint32_t tex_make_text_texture(const char* text, int32_t w, int32_t h, const uin
             p[0] = p[1] = p[2] = 255;
             p[3] = 0;
         };
-        for (int32_t x = 0; x < lw; x++) {
-            clear(x, 0);
-            clear(x, lh - 1);
-        }
-        for (int32_t y = 0; y < lh; y++) {
-            clear(0, y);
-            clear(lw - 1, y);
-        }
+        tex_each_edge_pixel(lw, lh, clear);
         if (lw == 1 && lh == 1) break;
         level += size_t(lw) * size_t(lh) * 4;
         lw = lw > 1 ? lw / 2 : 1;

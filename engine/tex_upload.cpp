@@ -82,15 +82,7 @@ void tex_border_colour(const uint8_t* pixels, int32_t w, int32_t h, int32_t chan
         const uint8_t* p = pixels + (size_t(y) * size_t(w) + size_t(x)) * 3;
         cells[(p[0] * 7 / 255) * 64 + (p[1] * 7 / 255) * 8 + p[2] * 7 / 255]++;
     };
-    // Top and bottom rows, then left and right columns: corners twice.
-    for (int32_t x = 0; x < w; x++) {
-        count(x, 0);
-        count(x, h - 1);
-    }
-    for (int32_t y = 0; y < h; y++) {
-        count(0, y);
-        count(w - 1, y);
-    }
+    tex_each_edge_pixel(w, h, count);
     int best = 0;
     for (int i = 1; i < 512; i++)
         if (cells[i] > cells[best]) best = i;

@@ -194,6 +194,15 @@ void main() {
 }
 )";
 
+// A ground normal image keeps x in red and z in blue; y follows (upwards).
+const char kGroundNormal[] = R"(
+vec3 ground_normal(vec4 s) {
+    vec3 n = vec3(s.r * 2.0 - 1.0, 0.0, s.b * 2.0 - 1.0);
+    n.y = sqrt(max(0.0, 1.0 - n.x * n.x - n.z * n.z));
+    return n;
+}
+)";
+
 const char kTerrainNormalsFragment[] = R"(
 uniform sampler2D tex;
 uniform sampler2D base;
@@ -212,8 +221,7 @@ void main() {
 
     vec4 bs = texture2D(base, tc);
     float baselen = bs.g;
-    vec3 r1 = vec3(bs.r * 2.0 - 1.0, 0.0, bs.b * 2.0 - 1.0);
-    r1.y = sqrt(max(0.0, 1.0 - r1.x * r1.x - r1.z * r1.z));
+    vec3 r1 = ground_normal(bs);
     vec3 r0 = vec3(1.0, 0.0, 0.0);
     vec3 r2 = normalize(cross(r0, r1));
     r0 = normalize(cross(r1, r2));
@@ -237,9 +245,7 @@ void main() {
     vec2 st = gl_TexCoord[0].st;
     vec4 ns = texture2D(nmap, st);
     float len = ns.g;
-    vec3 n = vec3(ns.r * 2.0 - 1.0, 0.0, ns.b * 2.0 - 1.0);
-    n.y = sqrt(max(0.0, 1.0 - n.x * n.x - n.z * n.z));
-    n = normalize(gl_NormalMatrix * n);
+    vec3 n = normalize(gl_NormalMatrix * ground_normal(ns));
     float ndl, rdl;
     light_terms(n, viewer, light, ndl, rdl);
     vec4 colour = vec4(ambient.rgb + diffuse.rgb * ndl * len, diffuse.a) * texture2D(tex, st);
@@ -254,19 +260,20 @@ struct SlotSource {
     const char* defines;  // after "#define MAX_BONE 10"
     const char* vertex;
     const char* fragment;
-    bool lit;  // the lit fragment stages' shared part goes first
+    bool lit;     // the lit fragment stages' shared part goes first
+    bool ground;  // and the ground normal decoding
 };
 
 const SlotSource kSlots[kShaderSlots] = {
-    {nullptr, nullptr, nullptr, nullptr, false},
-    {"lit", "#define LIT\n", kSharedVertex, kLitFragment, true},
-    {"env", "", kSharedVertex, kEnvFragment, false},
-    {"norm_lit", "#define LIT\n#define TANGENT\n#define NMAP\n", kSharedVertex, kLitFragment, true},
-    {"norm_env", "#define TANGENT\n#define NMAP\n", kSharedVertex, kEnvFragment, false},
+    {nullptr, nullptr, nullptr, nullptr, false, false},
+    {"lit", "#define LIT\n", kSharedVertex, kLitFragment, true, false},
+    {"env", "", kSharedVertex, kEnvFragment, false, false},
+    {"norm_lit", "#define LIT\n#define TANGENT\n#define NMAP\n", kSharedVertex, kLitFragment, true, false},
+    {"norm_env", "#define TANGENT\n#define NMAP\n", kSharedVertex, kEnvFragment, false, false},
     {"norm_spec_lit", "#define LIT\n#define TANGENT\n#define NMAP\n#define SMAP\n", kSharedVertex, kLitFragment,
-     true},
-    {"terrain_normals", "", kTerrainNormalsVertex, kTerrainNormalsFragment, false},
-    {"terrain", "#define LIT\n#define NO_SCENE_AMBIENT\n", kSharedVertex, kTerrainFragment, true},
+     true, false},
+    {"terrain_normals", "", kTerrainNormalsVertex, kTerrainNormalsFragment, false, true},
+    {"terrain", "#define LIT\n#define NO_SCENE_AMBIENT\n", kSharedVertex, kTerrainFragment, true, true},
 };
 
 struct BuiltSources {
@@ -275,7 +282,8 @@ struct BuiltSources {
         for (int i = 1; i < kShaderSlots; i++) {
             std::string head = std::string("#define MAX_BONE 10\n") + kSlots[i].defines;
             vertex[i] = head + kSlots[i].vertex;
-            fragment[i] = head + (kSlots[i].lit ? kLitCommon : "") + kSlots[i].fragment;
+            fragment[i] = head + (kSlots[i].lit ? kLitCommon : "") + (kSlots[i].ground ? kGroundNormal : "") +
+                          kSlots[i].fragment;
         }
     }
 };

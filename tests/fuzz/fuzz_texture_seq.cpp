@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tex_anim_pause(t);
         tex_anim_step(5);
         tex_anim_start(t, size ? data[0] : 0);
-        if (tex_load("@X.SEQ") != t) std::abort();  // the cache, not a second read
+        // A texture recorded under this name is found again in other letter case
+        // (a link may have given another texture, under its own name).
+        const char* name = tex_name_by_tid(t);
+        if (name && std::string_view(name) == "@x.seq" && tex_load("@X.SEQ") != t) std::abort();
     }
     fuzz_texture::run_clock_and_purge(data, size);
     return 0;

@@ -13,7 +13,8 @@ bool set_wrap(GLenum axis, bool repeat) {
         glTexParameteri(GL_TEXTURE_2D, axis, GL_REPEAT);
         return true;
     }
-    while (glGetError() != GL_NO_ERROR) {
+    // Earlier errors must not count as this call's (bounded: a lost context keeps answering).
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
     }
     glTexParameteri(GL_TEXTURE_2D, axis, GL_CLAMP_TO_EDGE);
     if (glGetError() == GL_NO_ERROR) return true;

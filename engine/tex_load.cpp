@@ -100,10 +100,10 @@ uint32_t load_seq(VfsFile* f, const std::string& name, int flags) {
 uint32_t load_plain_image(VfsFile* f, const char* word, const std::string& name, int detail, int flags,
                           bool* read) {
     uint8_t* pixels = nullptr;
-    int32_t w = 0, h = 0, channels = 3;
+    int32_t w = 0, h = 0;
+    const int32_t channels = std::strcmp(word, "Z7") ? 3 : 4;
     int ok = 0;
-    if (!std::strcmp(word, "Z7")) ok = img_read_z67(word, f, &pixels, &w, &h, channels = 4);
-    else if (!std::strcmp(word, "Z6")) ok = img_read_z67(word, f, &pixels, &w, &h, 3);
+    if (word[0] == 'Z') ok = img_read_z67(word, f, &pixels, &w, &h, channels);
     else ok = img_read_ppm(word, f, &pixels, &w, &h);
     *read = ok != 0;
     if (!ok) return 0;

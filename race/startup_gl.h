@@ -1,9 +1,17 @@
 #pragma once
 // The OpenGL work of start-up, inside the window's first frame.
+#include <cstdint>
+
 struct VornWindow;
 
 // Framebuffer objects with at least 4 texture units: what the graphics menu shows.
 extern int g_fbo_available;
+
+// The images of the HUD and the title, loaded inside the first frame (0 when missing).
+struct StartupTextures {
+    uint32_t tach, shifter, pitboard, title;
+};
+extern StartupTextures g_startup_textures;
 
 // Logs the driver's strings, sets up the extensions and shader programs and
 // the GL-dependent run-time parameters, the clear colour, culling and pixel

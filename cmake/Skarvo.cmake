@@ -1,10 +1,18 @@
 # Shared build settings and the helper that turns a source folder into a library.
 
-set(SKARVO_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral)
-# Reproducible floating point: the same inputs give the same frames everywhere.
-# GCC 12 -O2 SLP vectorisation was seen to drop a float rounding between
-# double expressions; keep the scalar code that means what it says.
-set(SKARVO_FP_FLAGS -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize)
+option(SKARVO_WERROR "Turn compiler warnings into errors" OFF)
+
+# skarvo_flags: the warning and floating-point flags, linked privately by every
+# library, program, test, benchmark and fuzz target, so none is built without them.
+add_library(skarvo_flags INTERFACE)
+target_compile_options(skarvo_flags INTERFACE -Wall -Wextra -Wformat=2 -Wno-format-nonliteral
+  # Reproducible floating point: the same inputs give the same frames everywhere.
+  # GCC 12 -O2 SLP vectorisation was seen to drop a float rounding between
+  # double expressions; keep the scalar code that means what it says.
+  -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize)
+if(SKARVO_WERROR)
+  target_compile_options(skarvo_flags INTERFACE -Werror)
+endif()
 
 if(SKARVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -22,8 +30,7 @@ function(skarvo_library name)
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-    target_compile_options(${target} PRIVATE ${SKARVO_WARNINGS} ${SKARVO_FP_FLAGS})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE skarvo_flags)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)

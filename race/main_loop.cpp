@@ -1,7 +1,6 @@
 #include "race/main_loop.h"
 
 #include "bike/engine_sound.h"
-#include "editor/editor_entry.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
@@ -88,7 +87,7 @@ void pointer_step(MainLoop* L) {
         if (!L->left_held)
             g_app_hooks.menu_pointer_hover();
         else if (moved)
-            g_app_hooks.menu_key(16);
+            g_app_hooks.menu_key(kMenuDragCode);
     }
     L->pointer_prev_x = g_race.pointer_x;
     L->pointer_prev_y = g_race.pointer_y;
@@ -233,7 +232,7 @@ void loop_tick(MainLoop* L) {
     if (!stop) {
         loop_phase("Update\n");
         if (L->view == kViewEditor) {
-            edit_update();
+            g_app_hooks.edit_update();
             stop = offline_server;
         } else if (!menu_open && L->view != kViewTitle) {
             if (human) {

@@ -1,6 +1,5 @@
 #include "race/views.h"
 
-#include "editor/editor_entry.h"
 #include "race/app_hooks.h"
 
 int view_choose(int mode, const ViewFacts& f) {
@@ -29,7 +28,7 @@ void view_draw(int mode, bool hud_shown) {
     case kViewChase:
         if (hud_shown) g_app_hooks.hud_draw_race();
         break;
-    case kViewEditor: edit_draw(); break;
+    case kViewEditor: g_app_hooks.edit_draw(); break;
     default: break;
     }
 }

@@ -115,12 +115,9 @@ TEST_F(Program, RunsWithTheRealWindowUnderTheVirtualDisplay) {
         GTEST_SKIP() << "no display";
     }
     vorn_window_headless(0);
-    static const char* (*defaults)(const char*) = g_app_hooks.setting_text;
-    AppHooks h{};
-    h.setting_text = [](const char* key) {
-        return std::string(key) == "video_mode" ? "Windowed" : defaults(key);
+    g_app_hooks.setting_text = [](const char* key) {
+        return std::string(key) == "video_mode" ? "Windowed" : app_default_setting_text(key);
     };
-    app_hooks_install(h);
     add_track("tracks/t1", "");
     quit_at_first_tick();
     EXPECT_EQ(run({"--width", "320", "--height", "240", "--glfinish"}), 0);

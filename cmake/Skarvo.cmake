@@ -22,18 +22,26 @@ endif()
 # skarvo_library(<name> [DEPS targets...])
 # Builds every .cpp of the calling folder into skarvo_<name>. A folder without
 # sources yet becomes an interface library, so the layering holds from the start.
+# Headers are included as "<folder>/<file>.h". Each library offers only its own
+# folder for that, through an include root in the build tree that holds one
+# link to it; a library sees the folders of the libraries it links and no
+# others, so including a header of a higher layer fails to compile.
 function(skarvo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   set(target skarvo_${name})
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   if(srcs)
     add_library(${target} STATIC ${srcs})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE skarvo_flags)
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_include_directories(${target} INTERFACE ${root})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()

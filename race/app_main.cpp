@@ -25,8 +25,6 @@
 #include "world/lighting.h"
 #include "world/span_detect.h"
 
-#include <ode/ode.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -37,7 +35,6 @@ VornWindow* g_app_window = nullptr;
 namespace {
 
 MainLoop* g_loop = nullptr;
-bool g_ode_open = false;
 
 constexpr int kAudioFramesPerTick = 690;     // 88320 Hz / 128
 
@@ -136,9 +133,6 @@ void release_inputs(MainLoop* L) {
 }
 
 void create_world() {
-    dInitODE2(0);
-    g_ode_open = true;
-    if (!dCheckConfiguration("ODE_double_precision")) vorn_fatal("The physics library is not built in double precision");
     vorn_array_init(&g_camera_path, sizeof(CameraKeyframe));
     // The bike contacts' two scratch arrays are created with the bike collision step.
     race_world_create();
@@ -156,8 +150,7 @@ int shutdown(MainLoop* L) {
     }
     net_reset();
     race_world_destroy();
-    if (g_ode_open) dCloseODE();
-    g_ode_open = false;
+    phys_close();
     vorn_array_free(&g_camera_path);
     release_inputs(L);
     if (L->audio_file) std::fclose(L->audio_file);

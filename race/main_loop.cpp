@@ -186,7 +186,7 @@ bool loop_frame(MainLoop* L) {
     while (L->simulated_time < L->due_time) loop_tick(L);
     warp_restart(L);
     if (L->view != kViewTitle) {
-        // The terrain's per-frame page work arrives with the terrain renderer.
+        // No terrain is drawn yet, so its pages need no work each frame.
         util_expire_messages(L->total_elapsed);
     }
     loop_phase("Next Frame\n");
@@ -238,7 +238,7 @@ void loop_tick(MainLoop* L) {
             if (human) {
                 if (g_time_trial && app_setting("time_trial_abort") != 0 && L->input[kCtlBackUp] > 0.5f)
                     race_time_trial_restart();
-                // Applying the controls to the local bike arrives with the rider controls.
+                // Race reset places no bike for the local rider yet, so the controls reach none.
             } else {
                 view_camera_control(L->view, L->input);
             }

@@ -20,8 +20,8 @@ int view_tab_next(int mode, bool editor_enabled) {
     }
 }
 
-// The cameras and the scene renderer arrive with their own issue; until then
-// the riding views draw only the HUD over the cleared frame.
+// Nothing of the scene is drawn yet: the riding views draw only the HUD over
+// the cleared frame.
 void view_draw(int mode, bool hud_shown) {
     switch (mode) {
     case kViewRider:

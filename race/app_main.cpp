@@ -2,6 +2,7 @@
 
 #include "bike/engine_sound.h"
 #include "engine/message_log.h"
+#include "engine/path.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/sys_files.h"
@@ -82,7 +83,18 @@ int discover_data() {
     return -1;
 }
 
+// "--open-home": the run ends with the folder opened, or with code 1 and the reason.
+int open_home_folder() {
+    if (path_open_home_folder()) return 0;
+    std::fputs("Can't open the home folder: the file browser could not be started\n", stderr);
+    return 1;
+}
+
 void select_track_setting() {
+    if (!g_cmdline.track.empty() && tracks_select(g_tracks.tracks, g_cmdline.track, -1) < 0) {
+        std::fprintf(stderr, "Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
+        vorn_log("Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
+    }
     std::string wanted = g_cmdline.track;
     if (wanted.empty()) {
         const char* remembered = app_setting_text("track");
@@ -202,6 +214,7 @@ int app_main(int argc, char** argv) {
     std::string err;
     int code = app_parse_cmdline(argc, argv, {&g_render, &g_cmdline, &L->opt, &g_span_mmx}, &err);
     if (!err.empty()) std::fputs(err.c_str(), stderr);
+    if (code == 0 && g_cmdline.open_home) code = open_home_folder();
     if (code < 0 && !g_cmdline.connect.empty()) g_cmdline.track.clear();
     if (code < 0) code = discover_data();
     if (code >= 0) {

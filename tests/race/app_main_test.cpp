@@ -154,6 +154,14 @@ TEST_F(Program, TrackOptionSelectsTheTrackSetting) {
     EXPECT_EQ(run({}), 0);
     EXPECT_EQ(g_tracks.tracks[2].folder, "rabbithill");
     EXPECT_EQ(g_tracks.current, 2);
+
+    quit_at_first_tick();  // a folder that is no track is named in a warning
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--track", "tracks/c"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: there is no track \"tracks/c\"\n");
+    EXPECT_NE(log().find("Warning: there is no track \"tracks/c\"\n"), std::string::npos);
 }
 
 TEST_F(Program, NoTrackEndsWithCodeOne) {
@@ -181,11 +189,19 @@ TEST_F(Program, CommandLineErrorsReturnOneBeforeAnyWindow) {
     EXPECT_EQ(log().find("Options:"), std::string::npos);  // no window was opened
 }
 
-TEST_F(Program, OpenHomeEndsWithCodeZeroBeforeAnyWindow) {
+TEST_F(Program, OpenHomeEndsBeforeAnyWindowWithTheOpenersOutcome) {
     add_track("tracks/t1", "");
     EXPECT_EQ(run({"--open-home"}), 0);
     EXPECT_TRUE(xdg.exists("Skarvo"));
     EXPECT_EQ(log().find("Options:"), std::string::npos);
+
+    path_set_folder_opener_for_tests("false", 1);  // a file browser that cannot start
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--open-home"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Can't open the home folder: the file browser could not be started\n");
 }
 
 TEST(FirstFrame, GivesUpAfter162Waits) {

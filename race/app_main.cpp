@@ -9,6 +9,7 @@
 #include "platform/vorn_devices.h"
 #include "platform/vorn_error.h"
 #include "platform/vorn_log.h"
+#include "platform/vorn_signals.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "race/app_hooks.h"
@@ -117,10 +118,12 @@ VornWindow* open_window(MainLoop* L) {
 
 void open_sound(MainLoop* L) {
     if (!g_cmdline.record_audio.empty()) {
-        L->audio_file = std::fopen(g_cmdline.record_audio.c_str(), "wb");
-        if (!L->audio_file) vorn_log("Can't create %s\n", g_cmdline.record_audio.c_str());
         // The read-back driver at 88320 Hz with kAudioFramesPerTick frames a
-        // block opens here once the toolkit has its sound drivers.
+        // block opens here once the toolkit has its sound drivers; its mix
+        // goes to a temporary file renamed over the named one at shutdown, so
+        // that file is replaced by a whole recording or not at all. Nothing is
+        // mixed yet: the named file is left as it is.
+        (void)L;
         (void)kAudioFramesPerTick;
     } else if (!g_cmdline.nosound) {
         // So does the playback driver.
@@ -182,9 +185,37 @@ int shutdown(MainLoop* L) {
     return 0;
 }
 
+// The run's claim on SIGINT and SIGTERM, from its first step to its last.
+struct QuitSignalScope {
+    QuitSignalScope() { vorn_quit_signals_install(); }
+    ~QuitSignalScope() { vorn_quit_signals_restore(); }
+    QuitSignalScope(const QuitSignalScope&) = delete;
+    QuitSignalScope& operator=(const QuitSignalScope&) = delete;
+};
+
+// A start-up step that ends the run before the window is open.
+int end_before_window(int code) {
+    util_set_message_clock(nullptr);
+    g_loop = nullptr;
+    return code;
+}
+
+// A quit signal during start-up: the next step stops it, in order, the log closed.
+bool quit_signalled() { return vorn_quit_signal_pending() != 0; }
+
+int quit_before_window() {
+    vorn_quit_signal_take();
+    vorn_log("Close\n");
+    vorn_log("Done\n");
+    vorn_log_close();
+    return end_before_window(0);
+}
+
 }  // namespace
 
 int app_main(int argc, char** argv) {
+    // First of all: a quit signal from here on is a request the run answers.
+    QuitSignalScope signals;
     reset_run_state();
     MainLoop loop;
     MainLoop* L = &loop;
@@ -195,9 +226,9 @@ int app_main(int argc, char** argv) {
     // Linux has no text mode: standard output already carries the video frames as they are.
     if (!sys_init_files()) {
         vorn_fatal_box("Problem starting Skarvo", "Can't find game data\n");
-        g_loop = nullptr;
-        return 1;
+        return end_before_window(1);
     }
+    if (quit_signalled()) return quit_before_window();
     g_net.stock_shapes_ok = net_stock_shapes_check();
     util_clear_messages();
     util_set_message_clock(loop_elapsed);
@@ -210,6 +241,7 @@ int app_main(int argc, char** argv) {
     g_app_hooks.config_read();
     engsnd_clear_slots();
     render_options_from_settings(&g_render);
+    if (quit_signalled()) return quit_before_window();
 
     std::string err;
     int code = app_parse_cmdline(argc, argv, {&g_render, &g_cmdline, &L->opt, &g_span_mmx}, &err);
@@ -217,27 +249,29 @@ int app_main(int argc, char** argv) {
     if (code == 0 && g_cmdline.open_home) code = open_home_folder();
     if (code < 0 && !g_cmdline.connect.empty()) g_cmdline.track.clear();
     if (code < 0) code = discover_data();
-    if (code >= 0) {
-        util_set_message_clock(nullptr);
-        g_loop = nullptr;
-        return code;
-    }
+    if (code >= 0) return end_before_window(code);
     g_net.server_name = g_cmdline.connect;
     g_net.password = g_cmdline.password;
     select_track_setting();
+    if (quit_signalled()) return quit_before_window();
 
     L->window = g_app_window = open_window(L);
     if (!g_app_window) {
         const char* why = vorn_last_error();
         size_t n = std::strlen(why);
         std::fprintf(stderr, "Can't open the window: %s%s", why, n && why[n - 1] == '\n' ? "" : "\n");
-        util_set_message_clock(nullptr);
-        g_loop = nullptr;
-        return 1;
+        return end_before_window(1);
     }
     vorn_fatal_cleanup_add(close_window_for_fatal);
     open_sound(L);
-    if (!startup_first_frame(L->window)) return shutdown(L);
+    if (!startup_first_frame(L->window)) {
+        // Asked to quit while waiting, the run ends as a quit does; else the
+        // window that never showed a frame is a failure.
+        if (vorn_quit_signal_take()) return shutdown(L);
+        std::fputs("Can't open the window: it never showed a frame\n", stderr);
+        shutdown(L);
+        return 1;
+    }
 
     bind_inputs(L);
     create_world();

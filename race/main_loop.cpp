@@ -7,6 +7,7 @@
 #include "platform/vorn_devices.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
+#include "platform/vorn_signals.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
@@ -25,10 +26,19 @@
 
 namespace {
 
-void sleep_seconds(double s) {
-    if (s <= 0) return;
+// True when a quit signal cut the sleep short.
+bool sleep_seconds(double s) {
+    if (s <= 0) return false;
     int64_t us = int64_t(std::ceil(s * 1e6));
-    vorn_sleep(int32_t(us / 1000000), int32_t(us % 1000000));
+    return vorn_sleep_unless_quit(int32_t(us / 1000000), int32_t(us % 1000000)) != 0;
+}
+
+// The quit flag, with a quit signal taken into it. Read every frame: a frame
+// may run no tick at all (a very high frame-rate lock), and the close event
+// that the signal otherwise becomes is read by ticks only.
+bool quit_requested() {
+    if (vorn_quit_signal_take()) g_quit = 1;
+    return g_quit != 0;
 }
 
 void split_time(double t, int32_t* s, int32_t* us) {
@@ -65,7 +75,8 @@ void frame_step(MainLoop* L) {
     FrameStepPlan p;
     for (;;) {
         p = frame_step_plan(m, online, L->opt.lock_fps, L->opt.warp != 0);
-        sleep_seconds(p.sleep);
+        // Woken for a quit: the frame ends without advancing, whatever the lock asked.
+        if (sleep_seconds(p.sleep) && quit_requested()) return;
         if (p.sleep > 0) now = loop_clock();
         if (!p.remeasure) break;
         m = now - L->last_frame_time;
@@ -163,7 +174,7 @@ void loop_controls_init(MainLoop* L) {
 }
 
 bool loop_frame(MainLoop* L) {
-    if (g_quit) return false;
+    if (quit_requested()) return false;
     choose_view(L);
     loop_phase("Create frame\n");
     VornFrame* f = vorn_gl_begin_frame(L->window);
@@ -183,7 +194,8 @@ bool loop_frame(MainLoop* L) {
     pointer_step(L);
     g_menu.changed = 0;
     loop_phase("Simulate\n");
-    while (L->simulated_time < L->due_time) loop_tick(L);
+    // A quit ends the frame's ticks too: a long frame (a low frame-rate lock) may hold thousands.
+    while (!g_quit && L->simulated_time < L->due_time) loop_tick(L);
     warp_restart(L);
     if (L->view != kViewTitle) {
         // No terrain is drawn yet, so its pages need no work each frame.

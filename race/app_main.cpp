@@ -1,6 +1,8 @@
 #include "race/app_main.h"
 
+#include "bike/bike_run_state.h"
 #include "bike/engine_sound.h"
+#include "engine/engine_run_state.h"
 #include "engine/message_log.h"
 #include "engine/path.h"
 #include "engine/race_state.h"
@@ -9,6 +11,7 @@
 #include "platform/vorn_devices.h"
 #include "platform/vorn_error.h"
 #include "platform/vorn_log.h"
+#include "platform/vorn_run_state.h"
 #include "platform/vorn_signals.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
@@ -20,12 +23,14 @@
 #include "race/main_loop.h"
 #include "race/net_client.h"
 #include "race/play_state.h"
+#include "race/race_run_state.h"
 #include "race/race_world.h"
 #include "race/render_derive.h"
 #include "race/sock.h"
 #include "race/startup_gl.h"
 #include "world/lighting.h"
 #include "world/span_detect.h"
+#include "world/world_run_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,15 +55,15 @@ void close_window_for_fatal() {
 }
 
 // A fresh run: nothing left over from an earlier app_main in this process.
+// Each layer clears its own run state, the highest first, so that a track
+// left over is freed while the race record still names it; the toolkit's log
+// opens anew last.
 void reset_run_state() {
-    g_cmdline = CmdLineOptions();
-    g_render = RenderOptions();
-    g_net = NetClientState();
-    g_menu = MenuState();
-    g_quit = 0;
-    g_viewed_slot = 0;
-    g_tracks = TrackList();
-    g_demos.clear();
+    race_control_reset_run_state();
+    bike_reset_run_state();
+    world_reset_run_state();
+    engine_reset_run_state();
+    vorn_reset_run_state();
 }
 
 // Tracks, demos and series from the data. -1 to go on, else the exit code.
@@ -220,7 +225,6 @@ int app_main(int argc, char** argv) {
     MainLoop loop;
     MainLoop* L = &loop;
     g_loop = L;
-    bindings_reset_defaults();
     loop_controls_init(L);
 
     // Linux has no text mode: standard output already carries the video frames as they are.

@@ -26,6 +26,7 @@ int track_load();
 void track_free();
 // The texture method that the render-texture setting asks for (1..3).
 extern int g_track_texture_method;
+constexpr int kTrackDefaultTextureMethod = 1;
 
 // Draws one frame's content of the loading screen; progress 0..1, below 0 for none.
 void track_loading_screen(const char* text, float progress);

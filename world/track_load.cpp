@@ -20,7 +20,7 @@
 
 TrackHooks g_track_hooks;
 int g_track_editor_enabled = 0;
-int g_track_texture_method = 1;
+int g_track_texture_method = kTrackDefaultTextureMethod;
 
 namespace {
 

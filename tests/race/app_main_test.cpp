@@ -205,6 +205,27 @@ TEST_F(Program, OpenHomeEndsBeforeAnyWindowWithTheOpenersOutcome) {
               "Can't open the home folder: the file browser could not be started\n");
 }
 
+// Each layer resets its own run state at the start of a run: a run after a
+// very different one in the same process logs exactly what it logged first,
+// with no reset by the test in between.
+TEST_F(Program, ASecondRunInTheSameProcessStartsClean) {
+    add_track("tracks/t1", "Track One\n");
+    add_track("rabbithill", "Rabbit Hill\n");
+    quit_at_first_tick();
+    auto plain_run = [&] {
+        sys.now_ms = 5000000;
+        EXPECT_EQ(run({"--track", "rabbithill"}), 0);
+        return log();
+    };
+    std::string first = plain_run();
+    EXPECT_EQ(run({"--debug", "--warp", "--editor", "--nommx", "--lock-fps", "30", "--track", "tracks/t1",
+                   "--draw-render-stats", "2", "--hidden-hud", "--connect", "host", "--password", "x", "--", "d.qvdemo"}),
+              0);
+    EXPECT_NE(log(), first);
+    EXPECT_EQ(plain_run(), first);
+    EXPECT_EQ(g_cmdline.connect, "");
+}
+
 TEST_F(Program, AQuitSignalDuringStartUpEndsItInOrder) {
     add_track("tracks/t1", "");
     g_app_hooks.config_read = [] { std::raise(SIGTERM); };  // the handlers are the run's already

@@ -30,6 +30,7 @@
 #include "race/startup_gl.h"
 #include "world/lighting.h"
 #include "world/span_detect.h"
+#include "world/track.h"
 #include "world/world_run_state.h"
 
 #include <cstdio>
@@ -256,6 +257,7 @@ int app_main(int argc, char** argv) {
     if (code >= 0) return end_before_window(code);
     g_net.server_name = g_cmdline.connect;
     g_net.password = g_cmdline.password;
+    g_track_editor_enabled = g_cmdline.editor;  // each track load starts the editor
     select_track_setting();
     if (quit_signalled()) return quit_before_window();
 

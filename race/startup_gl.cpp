@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
+#include "platform/vorn_signals.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
@@ -62,10 +63,14 @@ void startup_gl_first_frame(VornWindow* w) {
 
 bool startup_first_frame(VornWindow* w) {
     constexpr int kWindowWaits = 162;  // about 10 s
-    // Pumping lets the system show the window while we wait.
-    for (int attempt = 1; vorn_pump_messages(w), !vorn_gl_begin_frame(w); attempt++) {
+    // Pumping lets the system show the window while we wait. A quit signal
+    // ends the wait and stays pending for the caller.
+    for (int attempt = 1;; attempt++) {
+        if (vorn_quit_signal_pending()) return false;
+        vorn_pump_messages(w);
+        if (vorn_gl_begin_frame(w)) break;
         if (attempt >= kWindowWaits) return false;
-        vorn_sleep(0, 62500);
+        vorn_sleep_unless_quit(0, 62500);
     }
     startup_gl_first_frame(w);
     return vorn_gl_end_frame(w) != 0;

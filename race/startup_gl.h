@@ -19,5 +19,6 @@ extern StartupTextures g_startup_textures;
 void startup_gl_first_frame(VornWindow* w);
 
 // Waits for the window's first frame (162 waits of 1/16 s at most), does the
-// set-up above inside it and ends it; false when no frame came or the swap failed.
+// set-up above inside it and ends it; false when no frame came, the swap
+// failed or a quit signal is pending (it is left pending).
 bool startup_first_frame(VornWindow* w);

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDt = float(kPhysTick);
+constexpr float kDt = float(kTick);
 constexpr int kTopGear = 5;
 
 // a wrapped into -pi..pi; an angle that is not finite has no place on the circle and becomes 0.

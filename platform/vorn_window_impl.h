@@ -90,3 +90,5 @@ void vorn_window_moved(VornWindow* w);
 bool vorn_window_drag_busy(VornWindow* w);
 // Sets the time reported by vorn_message_time.
 void vorn_message_time_set(int64_t ms);
+// The next window open reads and logs the options again, as a run's first does.
+void vorn_window_options_forget();

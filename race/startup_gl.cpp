@@ -58,7 +58,7 @@ void startup_gl_first_frame(VornWindow* w) {
     g_startup_textures.shifter = tex_load("!@shifter.png");
     g_startup_textures.pitboard = tex_load("!@pitboard.png");
     g_startup_textures.title = tex_load("!@title.png");
-    g_track_screen_hooks.title_texture = g_startup_textures.title;
+    g_track_title_texture = g_startup_textures.title;
 }
 
 bool startup_first_frame(VornWindow* w) {

@@ -5,15 +5,15 @@
 
 // In the order of the main loop's control slots.
 struct ControlInput {
-    float steer;        // -1..1, left negative (before reversal)
-    float throttle;     // 0..1
-    float front_brake;  // 0..1
-    float rear_brake;   // 0..1
-    float shift;        // above 0.5 up a gear, below -0.5 down (once per press)
-    float clutch;       // lever: 0 released (engaged) .. 1 pulled
-    float sit_dab;      // 0..1
-    float back_up;      // 0..1
-    float lean;         // -1..1, fore and aft
+    float steer = 0;        // -1..1, left negative (before reversal)
+    float throttle = 0;     // 0..1
+    float front_brake = 0;  // 0..1
+    float rear_brake = 0;   // 0..1
+    float shift = 0;        // above 0.5 up a gear, below -0.5 down (once per press)
+    float clutch = 0;       // lever: 0 released (engaged) .. 1 pulled
+    float sit_dab = 0;      // 0..1
+    float back_up = 0;      // 0..1
+    float lean = 0;         // -1..1, fore and aft
 };
 
 // The rider's choices that shape the controls (settings "reverse_steering" and "sticky_dab").

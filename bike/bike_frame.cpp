@@ -7,6 +7,7 @@
 #include "world/terrain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -44,7 +45,8 @@ void put_fraction(uint8_t* p, double f, uint32_t max, int bytes) {
 double get_fraction(const uint8_t* p, uint32_t max, int bytes) {
     return bike_frame_fraction_decode(get_uint(p, bytes), max);
 }
-double get_u8(const uint8_t* p) { return get_fraction(p, kU8, 1); }
+double get_u8_value(uint32_t v) { return bike_frame_fraction_decode(v, kU8); }
+double get_u8(const uint8_t* p) { return get_u8_value(*p); }
 
 // (clamp(v, lo, hi) - lo) / (hi - lo); 0 for an empty range.
 double span_fraction(double v, double lo, double hi) {
@@ -90,12 +92,41 @@ Vec3d rel_point(dBodyID b, const Vec3d& p) {
     return {out[0], out[1], out[2]};
 }
 
-// Places body at the rel point of `parent` and gives it the parent's rotation
-// turned by `turn`.
-void place(dBodyID body, dBodyID parent, const Vec3d& rel, const Quatd& turn) {
+// Places body at the rel point of `parent` and gives it the parent's rotation,
+// turned by `turn` when one is given.
+void place(dBodyID body, dBodyID parent, const Vec3d& rel, const Quatd* turn) {
     set_position(body, rel_point(parent, rel));
-    set_quat(body, quat_multiply(body_quat(parent), turn));
+    if (turn)
+        set_quat(body, quat_multiply(body_quat(parent), *turn));
+    else
+        dBodySetQuaternion(body, dBodyGetQuaternion(parent));
 }
+
+// Turns by the 256 angles of a one-byte field, as half-angle cosines and
+// sines: the steering and the wheels of every decoded frame take them from
+// here instead of computing them.
+struct HalfAngle {
+    double c, s;
+};
+using HalfAngleTable = std::array<HalfAngle, 256>;
+HalfAngleTable half_angles(double span, double lo) {
+    HalfAngleTable t;
+    for (int v = 0; v < 256; v++) {
+        double a = get_u8_value(uint32_t(v)) * span + lo;
+        t[size_t(v)] = {std::cos(a / 2), std::sin(a / 2)};
+    }
+    return t;
+}
+const HalfAngleTable& steer_turns() {
+    static const HalfAngleTable t = half_angles(kPi / 2, -kSteerLock);
+    return t;
+}
+const HalfAngleTable& wheel_turns() {
+    static const HalfAngleTable t = half_angles(2 * kPi, -kPi);
+    return t;
+}
+// The turn about a unit axis by a table's angle.
+Quatd turn_about(const Vec3d& u, const HalfAngle& h) { return {h.c, u[0] * h.s, u[1] * h.s, u[2] * h.s}; }
 
 uint8_t state_byte(const Bike* b) {
     if (b->crash_timer > 0) {
@@ -208,20 +239,21 @@ int bike_frame_decode(Bike* b, std::span<const uint8_t> bytes, int version, int 
     Vec3d lower_rest = to3(m.fork_lower_position), arm_rest = to3(m.swingarm_position);
     Vec3d pivot = to3(m.swingarm_pivot);
 
-    double steer = get_u8(f + kOffSteer) * (kPi / 2) - kPi / 4;
-    place(body[kBodyForkUpper], frame, sub(upper_rest, frame_rest), quat_from_axis_angle(sub(upper_rest, lower_rest), steer));
+    Quatd turn = turn_about(unit(sub(upper_rest, lower_rest)), steer_turns()[f[kOffSteer]]);
+    place(body[kBodyForkUpper], frame, sub(upper_rest, frame_rest), &turn);
 
     double arm_travel = m.swingarm_travel;
     double theta = arm_travel * get_u8(f + kOffSwingarm) - arm_travel;
     Vec3d a = sub(arm_rest, pivot);
     double c = std::cos(theta), sn = std::sin(theta);
     Vec3d turned = {a[0], a[1] * c - a[2] * sn, a[1] * sn + a[2] * c};
-    place(body[kBodySwingarm], frame, add(sub(pivot, frame_rest), turned), quat_from_axis_angle({1, 0, 0}, theta));
+    turn = quat_from_axis_angle({1, 0, 0}, theta);
+    place(body[kBodySwingarm], frame, add(sub(pivot, frame_rest), turned), &turn);
 
     double travel = m.fork_travel;
     double slide = travel * get_u8(f + kOffFork) - travel;
     Vec3d leg = sub(lower_rest, upper_rest);
-    place(body[kBodyForkLower], body[kBodyForkUpper], add(leg, mul(unit(leg), slide)), {1, 0, 0, 0});
+    place(body[kBodyForkLower], body[kBodyForkUpper], add(leg, mul(unit(leg), slide)), nullptr);
 
     dBodyID rider = body[kBodyRider];
     Vec3d rider_rest = to3(m.rider_position);
@@ -233,15 +265,14 @@ int bike_frame_decode(Bike* b, std::span<const uint8_t> bytes, int version, int 
     } else {
         double t = m.rider_slide_min + (m.rider_slide_max - m.rider_slide_min) * get_u8(f + kV4Slide);
         Vec3d rel = add(mul(unit(to3(m.rider_slide_axis)), t), sub(rider_rest, frame_rest));
-        place(rider, frame, rel, {1, 0, 0, 0});
+        place(rider, frame, rel, nullptr);
     }
 
-    double front = get_u8(f + (v5 ? kOffFrontWheel : kV4FrontWheel)) * 2 * kPi - kPi;
-    double rear = get_u8(f + (v5 ? kOffRearWheel : kV4RearWheel)) * 2 * kPi - kPi;
-    place(body[kBodyFrontWheel], body[kBodyForkLower], sub(to3(m.front.position), lower_rest),
-          quat_from_axis_angle({-1, 0, 0}, front));
-    place(body[kBodyRearWheel], body[kBodySwingarm], sub(to3(m.rear.position), arm_rest),
-          quat_from_axis_angle({-1, 0, 0}, rear));
+    const Vec3d axle = {-1, 0, 0};
+    turn = turn_about(axle, wheel_turns()[f[v5 ? kOffFrontWheel : kV4FrontWheel]]);
+    place(body[kBodyFrontWheel], body[kBodyForkLower], sub(to3(m.front.position), lower_rest), &turn);
+    turn = turn_about(axle, wheel_turns()[f[v5 ? kOffRearWheel : kV4RearWheel]]);
+    place(body[kBodyRearWheel], body[kBodySwingarm], sub(to3(m.rear.position), arm_rest), &turn);
 
     bool dab = apply_state(b, f[v5 ? kOffState : kV4State]);
     rider_feet_step(b);
@@ -258,7 +289,10 @@ int bike_frame_decode(Bike* b, std::span<const uint8_t> bytes, int version, int 
             dBodySetAngularVel(body[i], w[0], w[1], w[2]);
         }
     }
-    for (int i = 0; i < kBikeBodies; i++) b->last_positions[i] = phys_vec(dBodyGetPosition(body[i]));
+    for (int i = 0; i < kBikeBodies; i++) {
+        const dReal* p = dBodyGetPosition(body[i]);
+        b->last_positions[i] = {float(p[0]), float(p[1]), float(p[2])};
+    }
     return 1;
 }
 

@@ -68,14 +68,14 @@ void widget_begin_frame(float u, float dx, float dy, MenuPen* pen) {
         g_painter->translate(-H * kAspect, H, -1);
         pen->x = dx + (W - H * kAspect) * u / (2 * H);
         pen->y = dy;
-        pen->scale_x = float(g_race.frame_height) / u;
+        pen->scale_x = float(double(g_race.frame_height) / u);
         s = 2 * H / u;
     } else {
         // As wide as the window, centred vertically.
         g_painter->translate(-W, 0.75f * W, -1);
         pen->x = dx;
         pen->y = W > 0 ? dy - (H - 0.75f * W) * (u * kAspect) / (2 * W) : dy;
-        pen->scale_x = float(g_race.frame_width) / (u * kAspect);
+        pen->scale_x = float(double(g_race.frame_width) / (u * (4.0 / 3.0)));
         s = 1.5f * W / u;
     }
     pen->scale_y = -pen->scale_x;

@@ -38,7 +38,7 @@ void printable_face() {
         g_face.advance[c] = 0.5f;
         g_face.cell[c][0] = 4 * (c % 8), g_face.cell[c][1] = 0, g_face.cell[c][2] = 4 * (c % 8) + 3, g_face.cell[c][3] = 5;
     }
-    g_face.advance[' '] = 0.5f;
+    g_face.advance[uint8_t(' ')] = 0.5f;
     g_face.w = 32, g_face.h = 8;
     g_face.pixels = static_cast<uint8_t*>(util_xmalloc(img_mip_chain_pixels(32, 8) * 4));
     std::memset(g_face.pixels, 200, img_mip_chain_pixels(32, 8) * 4);

@@ -5,7 +5,7 @@
 // Units are line heights: a glyph quad is one unit high and as wide as its
 // advance. Text may carry colour escapes (ESC '[' numbers ';'... final byte);
 // every measurement skips them, and drawing acts on those ending in 'm'.
-// Text is any byte string, NUL-terminated: bytes the sheets have no glyph for
+// Text is any byte string, NUL-terminated (NULL counts as empty): bytes the sheets have no glyph for
 // advance by 2/3 of a line and draw nothing; a cut escape ends the text.
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +57,9 @@ void font_face_free(FontFace* face);
 void font_sheet_parse(FontFace* face, uint8_t* pixels, int32_t w, int32_t h, std::string_view chars);
 // Reads a sheet by stream name (PNG, else Z6/Z7). 1, or 0 with the face empty.
 int font_load(FontFace* face, const char* name, std::string_view chars);
+// Makes the face's pixels its texture (all mip levels) and frees them; 1, or
+// 0 when no texture could be made. Needs the GL context.
+int font_face_upload(FontFace* face);
 // Loads "@font.png" (the printable ASCII characters '!' to '~'), uploads it
 // and frees its pixels; loads "@numbers.png" and "@numbers-condensed.png"
 // (the digits), keeping their pixels. Needs the GL context.

@@ -7,14 +7,6 @@
 
 namespace {
 
-// The sheet's whole mip chain as a texture; 0 when it cannot be made.
-uint32_t font_upload_sheet(uint8_t* pixels, int32_t w, int32_t h) {
-    (void)pixels;
-    (void)w;
-    (void)h;
-    return 0;  // PENDING: the texture manager's mipmapped upload
-}
-
 void flush_sink(void*, const FontQuads& q) {
     font_flush_quads(q.count, q.positions, q.coordinates, q.indices, q.colours);
 }
@@ -24,13 +16,17 @@ void flush_sink(void*, const FontQuads& q) {
 void font_init() {
     static const char kPrintable[] =
         "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
-    if (font_load(&g_font_main, "@font.png", kPrintable)) {
-        g_font_main.texture = font_upload_sheet(g_font_main.pixels, g_font_main.w, g_font_main.h);
-        std::free(g_font_main.pixels);
-        g_font_main.pixels = nullptr;
-    }
+    if (font_load(&g_font_main, "@font.png", kPrintable)) font_face_upload(&g_font_main);
     font_load(&g_font_digits, "@numbers.png", "0123456789");
     font_load(&g_font_digits_condensed, "@numbers-condensed.png", "0123456789");
+}
+
+int font_face_upload(FontFace* face) {
+    if (!face->pixels) return 0;
+    face->texture = 0;  // PENDING: the texture manager's mipmapped upload
+    std::free(face->pixels);
+    face->pixels = nullptr;
+    return face->texture != 0;
 }
 
 void font_shutdown() {

@@ -10,20 +10,28 @@ constexpr char kEsc = 27;
 
 bool has_glyph(const FontFace* f, uint8_t c) { return f->cell[c][2] > f->cell[c][0]; }
 
-// Pixel width (sum of the glyphs') and height (the tallest glyph) of text.
-void measure(const FontFace* f, const char* text, int64_t* width, int32_t* height) {
-    *width = 0;
-    *height = 0;
+// Calls fn(cell) for each glyph of text in order; escapes and bytes without
+// a glyph take no room.
+template <typename F>
+void each_glyph(const FontFace* f, const char* text, F fn) {
     for (size_t i = 0; text[i];) {
         if (text[i] == kEsc) {
             i += font_escape_length(text + i);
             continue;
         }
         const auto c = uint8_t(text[i++]);
-        if (!has_glyph(f, c)) continue;
-        *width += f->cell[c][2] - f->cell[c][0];
-        *height = std::max(*height, f->cell[c][3] - f->cell[c][1]);
+        if (has_glyph(f, c)) fn(f->cell[c]);
     }
+}
+
+// Pixel width (sum of the glyphs') and height (the tallest glyph) of text.
+void measure(const FontFace* f, const char* text, int64_t* width, int32_t* height) {
+    *width = 0;
+    *height = 0;
+    each_glyph(f, text, [&](const int32_t* cell) {
+        *width += cell[2] - cell[0];
+        *height = std::max(*height, cell[3] - cell[1]);
+    });
 }
 
 uint8_t to_byte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
@@ -39,7 +47,7 @@ void blend(uint8_t* dst, const uint8_t* src, const double colour[3], double a) {
 void font_draw_text_into_image(uint8_t* pixels, int32_t w, int32_t h, float r, float g, float b, float a,
                                const char* text) {
     const FontFace* face = &g_font_digits;
-    if (!face->pixels || !pixels || w < 1 || h < 1) return;
+    if (!face->pixels || !pixels || !text || w < 1 || h < 1) return;
     int64_t width;
     int32_t height;
     measure(face, text, &width, &height);
@@ -50,14 +58,7 @@ void font_draw_text_into_image(uint8_t* pixels, int32_t w, int32_t h, float r, f
     const double colour[3] = {r, g, b};
     int64_t x = w / 2 - width / 2;
     const int64_t y = h / 2 - height / 2;
-    for (size_t i = 0; text[i];) {
-        if (text[i] == kEsc) {
-            i += font_escape_length(text + i);
-            continue;
-        }
-        const auto c = uint8_t(text[i++]);
-        if (!has_glyph(face, c)) continue;
-        const int32_t* cell = face->cell[c];
+    each_glyph(face, text, [&](const int32_t* cell) {
         for (int32_t gy = cell[1]; gy < cell[3]; gy++) {
             const int64_t py = y + (gy - cell[1]);
             if (py < 0 || py >= h) continue;
@@ -69,5 +70,5 @@ void font_draw_text_into_image(uint8_t* pixels, int32_t w, int32_t h, float r, f
             }
         }
         x += cell[2] - cell[0];
-    }
+    });
 }

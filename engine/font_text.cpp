@@ -99,6 +99,7 @@ size_t font_escape_length(const char* text) {
 }
 
 float font_text_width_face(const FontFace* face, const char* text) {
+    if (!text) return 0;
     const float space = face->advance[uint8_t(' ')];
     float x = 0;
     for (size_t i = 0; text[i];) {
@@ -121,6 +122,7 @@ float font_text_width_face(const FontFace* face, const char* text) {
 float font_text_width(const char* text) { return font_text_width_face(&g_font_main, text); }
 
 bool font_text_blank(const char* text) {
+    if (!text) return true;
     for (; *text; text++)
         if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r' && *text != '\v' && *text != '\f')
             return false;
@@ -129,6 +131,7 @@ bool font_text_blank(const char* text) {
 
 int font_layout_text(const FontFace* face, float r, float g, float b, float a, const char* text, uint32_t word,
                      FontQuadSink sink, void* ctx) {
+    if (!text) return 0;
     Batch batch;
     batch.sink = sink;
     batch.ctx = ctx;

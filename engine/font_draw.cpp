@@ -23,7 +23,25 @@ void font_init() {
 
 int font_face_upload(FontFace* face) {
     if (!face->pixels) return 0;
-    face->texture = 0;  // PENDING: the texture manager's mipmapped upload
+    // Every level of the chain, alpha-weighted by the sheet reader, linear
+    // within a level; the glyphs never repeat.
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int32_t w = face->w, h = face->h;
+    for (GLint level = 0; const uint8_t* p = face->pixels;) {
+        glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        if (w == 1 && h == 1) break;
+        p += size_t(w) * size_t(h) * 4;
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    face->texture = t;
     std::free(face->pixels);
     face->pixels = nullptr;
     return face->texture != 0;

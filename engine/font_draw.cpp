@@ -1,6 +1,8 @@
 // Drawing text with the main face through GL vertex arrays.
 #include "engine/font.h"
 
+#include "engine/texture.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -23,25 +25,11 @@ void font_init() {
 
 int font_face_upload(FontFace* face) {
     if (!face->pixels) return 0;
-    // Every level of the chain, alpha-weighted by the sheet reader, linear
-    // within a level; the glyphs never repeat.
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int32_t w = face->w, h = face->h;
-    for (GLint level = 0; const uint8_t* p = face->pixels;) {
-        glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        if (w == 1 && h == 1) break;
-        p += size_t(w) * size_t(h) * 4;
-        w = w > 1 ? w / 2 : 1;
-        h = h > 1 ? h / 2 : 1;
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    face->texture = t;
+    // Glyph rectangles are fractions of the sheet, so a sheet of other sides
+    // may be resampled to powers of two.
+    const auto pow2 = [](int32_t v) { return v > 0 && (v & (v - 1)) == 0; };
+    face->texture = pow2(face->w) && pow2(face->h) ? tex_upload_mipmapped(face->pixels, face->w, face->h, 4)
+                                                   : tex_upload_any(face->pixels, face->w, face->h, 4, 0, 0);
     std::free(face->pixels);
     face->pixels = nullptr;
     return face->texture != 0;

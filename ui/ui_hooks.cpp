@@ -4,9 +4,7 @@
 #include "ui/hud_info.h"
 
 void ui_hooks_install() {
-    AppHooks hooks{};
-    hooks.hud_draw_info = hud_draw_info;
-    // Each entry is filled in as its screen, overlay or settings file lands;
-    // those left empty keep race control's defaults.
-    app_hooks_install(hooks);
+    // Each entry of g_app_hooks is set here as its screen, overlay or settings
+    // file is built; the others keep race control's defaults.
+    g_app_hooks.hud_draw_info = hud_draw_info;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // A real window with its GL context under the virtual display of the test run,
-// with one frame begun for the test to draw into and read back. With CI set a
-// missing display is a failure, not a skip. With SKARVO_SAVE_FRAMES set to a
-// folder, frames read back are also written there as PNG files to look at.
-// For tests of the engine and above (the frames are saved with its writer).
+// with one frame begun for the test to draw into and read back, the extensions
+// set up and the GL texture driver installed. With CI set a missing display is
+// a failure, not a skip. With SKARVO_SAVE_FRAMES set to a folder, frames read
+// back are also written there as PNG files to look at.
+// For tests of the engine and above.
+#include "engine/gl_setup.h"
 #include "engine/image.h"
+#include "engine/shader.h"
+#include "engine/tex_driver.h"
+#include "engine/texture.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
@@ -35,9 +40,18 @@ struct GlFrameTest : ::testing::Test {
             if (!(f = vorn_gl_begin_frame(window))) vorn_sleep(0, 1000000 / 16);
         }
         ASSERT_NE(f, nullptr) << "the window never showed";
+        gl_init_extensions();
+        tex_set_driver(tex_driver_gl());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glViewport(0, 0, width, height);
     }
     void TearDown() override {
         if (!window) return;
+        shader_delete_all();
+        tex_reset_for_tests();
+        tex_set_driver(nullptr);
+        gl_caps_reset_for_tests();
         vorn_gl_end_frame(window);
         vorn_gl_window_close(window);
         window = nullptr;

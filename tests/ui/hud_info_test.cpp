@@ -48,8 +48,12 @@ struct HudInfo : GlFrameTest {
                 if (p[0] < 100) continue;
                 int k = int((height - 1 - y) / line);
                 EXPECT_LE(p[0], 192);  // never brighter than 0.75
-                if (k == 0) EXPECT_EQ(p[0], p[2]);
-                if (k == 1) EXPECT_LT(p[2], 30);
+                if (k == 0) {
+                    EXPECT_EQ(p[0], p[2]);
+                }
+                if (k == 1) {
+                    EXPECT_LT(p[2], 30);
+                }
                 if (k < lines) lit[size_t(k)]++;
                 *right = std::max(*right, x);
             }

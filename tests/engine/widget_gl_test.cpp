@@ -2,27 +2,19 @@
 // shows in the frame, the selected row brighter than the others.
 #include "engine/font.h"
 #include "engine/race_state.h"
-#include "engine/vfs_index.h"
 #include "engine/widget.h"
 
 #include "support/gl_frame.h"
-#include "support/temp_dir.h"
 
 #include <cstdlib>
 
 namespace {
 
-struct WidgetGl : GlFrameTest {
-    TempDir xdg;
+struct WidgetGl : GlGameFrameTest {
     WidgetGl() { width = 800, height = 600; }
     void SetUp() override {
-        setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
-        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
-        vfs_reset_for_tests();
-        GlFrameTest::SetUp();
+        GlGameFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        font_init();
-        ASSERT_NE(g_font_main.texture, 0u);
         // A 90-degree frustum over the window, as the views set it.
         g_race.frame_width = width, g_race.frame_height = height;
         g_race.frustum_hy = 0.75f, g_race.frustum_hx = 1;
@@ -35,12 +27,6 @@ struct WidgetGl : GlFrameTest {
         glDisable(GL_DEPTH_TEST);
         glClearColor(0.1f, 0.3f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-    }
-    void TearDown() override {
-        font_shutdown();
-        GlFrameTest::TearDown();
-        vfs_reset_for_tests();
-        unsetenv("QV_HOME");
     }
     // Mean brightness of a rectangle's middle (window pixels, y down).
     double mean(const std::vector<uint8_t>& px, const WidgetRect& r) {

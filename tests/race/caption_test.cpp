@@ -1,37 +1,23 @@
 // The captions over the view, drawn for real with the generated fonts: white
 // with a shadow, centred across the window, on their line of a 30-line area.
 #include "engine/font.h"
-#include "engine/vfs_index.h"
 #include "race/frame_output.h"
 #include "world/projection.h"
 
 #include "support/gl_frame.h"
-#include "support/temp_dir.h"
 
 #include <cstdlib>
 
 namespace {
 
-struct Caption : GlFrameTest {
-    TempDir xdg;
+struct Caption : GlGameFrameTest {
     Caption() { width = 960, height = 540; }
     void SetUp() override {
-        setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
-        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
-        vfs_reset_for_tests();
-        GlFrameTest::SetUp();
+        GlGameFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        font_init();
-        ASSERT_NE(g_font_main.texture, 0u);
         scene_set_projection(float(width), float(height), 90.0f);
         glClearColor(0.2f, 0.4f, 0.6f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-    }
-    void TearDown() override {
-        font_shutdown();
-        GlFrameTest::TearDown();
-        vfs_reset_for_tests();
-        unsetenv("QV_HOME");
     }
 };
 

@@ -5,14 +5,17 @@
 // a failure, not a skip. With SKARVO_SAVE_FRAMES set to a folder, frames read
 // back are also written there as PNG files to look at.
 // For tests of the engine and above.
+#include "engine/font.h"
 #include "engine/gl_setup.h"
 #include "engine/image.h"
 #include "engine/shader.h"
 #include "engine/tex_driver.h"
 #include "engine/texture.h"
+#include "engine/vfs_index.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
+#include "support/temp_dir.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -68,5 +71,27 @@ struct GlFrameTest : ::testing::Test {
     // The pixel at x, y (GL rows: 0 is the bottom).
     const uint8_t* at(const std::vector<uint8_t>& rgb, int x, int y) const {
         return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    }
+};
+
+// The same frame with the generated game data as the data folder, a home
+// folder of the test's own, and the fonts loaded from the data.
+struct GlGameFrameTest : GlFrameTest {
+    TempDir xdg;
+
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
+        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
+        vfs_reset_for_tests();
+        GlFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        font_init();
+        ASSERT_NE(g_font_main.texture, 0u) << "no font sheet in the generated data";
+    }
+    void TearDown() override {
+        font_shutdown();
+        GlFrameTest::TearDown();
+        vfs_reset_for_tests();
+        unsetenv("QV_HOME");
     }
 };

@@ -2,39 +2,28 @@
 // visible lines from the top left, one a line of the 50-line area, in grey.
 #include "engine/font.h"
 #include "engine/message_log.h"
-#include "engine/vfs_index.h"
 #include "ui/hud_info.h"
 #include "world/projection.h"
 
 #include "support/gl_frame.h"
-#include "support/temp_dir.h"
 
 #include <cstdlib>
 
 namespace {
 
-struct HudInfo : GlFrameTest {
-    TempDir xdg;
+struct HudInfo : GlGameFrameTest {
     HudInfo() { width = 800, height = 600; }
     void SetUp() override {
-        setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
-        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
-        vfs_reset_for_tests();
         util_clear_messages();
-        GlFrameTest::SetUp();
+        GlGameFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        font_init();
-        ASSERT_NE(g_font_main.texture, 0u);
         scene_set_projection(float(width), float(height), 90.0f);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     void TearDown() override {
-        font_shutdown();
         util_clear_messages();
-        GlFrameTest::TearDown();
-        vfs_reset_for_tests();
-        unsetenv("QV_HOME");
+        GlGameFrameTest::TearDown();
     }
     // Lit pixels in each text line from the top, and the widest lit column;
     // line 0 must be grey, line 1 red.

@@ -2,35 +2,21 @@
 // first line of a 25-line screen, the build label in the bottom right corner.
 #include "engine/font.h"
 #include "engine/race_state.h"
-#include "engine/vfs_index.h"
 #include "world/projection.h"
 #include "world/track.h"
 
 #include "support/gl_frame.h"
-#include "support/temp_dir.h"
 
 #include <cstdlib>
 
 namespace {
 
-struct LoadingScreen : GlFrameTest {
-    TempDir xdg;
+struct LoadingScreen : GlGameFrameTest {
     LoadingScreen() { width = 640, height = 480; }
     void SetUp() override {
-        setenv("XDG_DATA_HOME", xdg.path().c_str(), 1);
-        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
-        vfs_reset_for_tests();
-        GlFrameTest::SetUp();
+        GlGameFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        font_init();
-        ASSERT_NE(g_font_main.texture, 0u);
         scene_set_projection(float(width), float(height), 110.0f);
-    }
-    void TearDown() override {
-        font_shutdown();
-        GlFrameTest::TearDown();
-        vfs_reset_for_tests();
-        unsetenv("QV_HOME");
     }
 };
 

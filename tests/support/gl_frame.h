@@ -12,6 +12,7 @@
 #include "engine/tex_driver.h"
 #include "engine/texture.h"
 #include "engine/vfs_index.h"
+#include "platform/vorn_error.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
@@ -35,8 +36,13 @@ struct GlFrameTest : ::testing::Test {
             if (std::getenv("CI")) FAIL() << "no display for the GL tests";
             GTEST_SKIP() << "no display";
         }
-        window = vorn_gl_window_open("Skarvo", width, height, 0, 0, 16, 0, 0);
-        ASSERT_NE(window, nullptr);
+        // The virtual display now and then refuses a connection while the
+        // machine is busy; a few attempts tell that from a real failure.
+        for (int attempt = 0; attempt < 5 && !window; attempt++) {
+            if (attempt) vorn_sleep(0, 200000);
+            window = vorn_gl_window_open("Skarvo", width, height, 0, 0, 16, 0, 0);
+        }
+        ASSERT_NE(window, nullptr) << vorn_last_error();
         VornFrame* f = nullptr;
         for (int i = 0; i < 160 && !f; i++) {
             vorn_pump_messages(window);

@@ -80,8 +80,20 @@ struct Field {
     }
 };
 
-void report(benchmark::State& state, double total_us, int64_t rounds) {
-    double per_field = total_us / double(rounds);
+// Times `round` (one tick's work over the whole field) and reports it.
+template <class Round>
+void run_rounds(benchmark::State& state, Round round) {
+    Field field;
+    double total = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        round(field, rounds);
+        total += us(Clock::now() - t0);
+        rounds++;
+        benchmark::DoNotOptimize(field.frames.data());
+    }
+    double per_field = total / double(rounds);
     state.counters["us_per_field"] = per_field;
     state.counters["us_per_rider"] = per_field / kRiders;
     state.counters["tick_percent"] = per_field / kTickUs * 100;
@@ -91,45 +103,18 @@ void report(benchmark::State& state, double total_us, int64_t rounds) {
 // A tick of recording and playing back: every rider's frame encoded, and
 // every rider given its next frame.
 void BM_FramesOfAFullField(benchmark::State& state) {
-    Field field;
-    double total = 0;
-    int64_t rounds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        field.encode_all();
-        field.decode_all(rounds);
-        total += us(Clock::now() - t0);
-        rounds++;
-        benchmark::DoNotOptimize(field.frames.data());
-    }
-    report(state, total, rounds);
+    run_rounds(state, [](Field& f, int64_t round) {
+        f.encode_all();
+        f.decode_all(round);
+    });
 }
 
 void BM_EncodeAFullField(benchmark::State& state) {
-    Field field;
-    double total = 0;
-    int64_t rounds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        field.encode_all();
-        total += us(Clock::now() - t0);
-        rounds++;
-        benchmark::DoNotOptimize(field.frames.data());
-    }
-    report(state, total, rounds);
+    run_rounds(state, [](Field& f, int64_t) { f.encode_all(); });
 }
 
 void BM_DecodeAFullField(benchmark::State& state) {
-    Field field;
-    double total = 0;
-    int64_t rounds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        field.decode_all(rounds);
-        total += us(Clock::now() - t0);
-        rounds++;
-    }
-    report(state, total, rounds);
+    run_rounds(state, [](Field& f, int64_t round) { f.decode_all(round); });
 }
 
 }  // namespace

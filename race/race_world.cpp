@@ -1,5 +1,6 @@
 #include "race/race_world.h"
 
+#include "bike/engine_sound.h"
 #include "engine/race_state.h"
 #include "platform/vorn_log.h"
 #include "race/app_hooks.h"
@@ -32,6 +33,7 @@ void race_world_destroy() {
     if (g_contact_group) dJointGroupDestroy(g_contact_group);
     g_contact_group = nullptr;
     vorn_log("Deallocating bikes\n");
+    engsnd_free_slots();
     vorn_log("Finished deallocating bikes\n");
     if (g_world) dWorldDestroy(g_world);
     g_world = nullptr;

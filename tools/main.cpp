@@ -6,6 +6,7 @@
 #include "tools/data_set.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
+#include "tools/engine_sounds.h"
 #include "tools/ground_textures.h"
 #include "tools/stock_shapes.h"
 #include "tools/tileinfo_rabbithill.h"
@@ -22,6 +23,7 @@ static void (*const kWriters[])(DataSet*) = {
     ground_textures_write,
     tileinfo_rabbithill_write,
     track_rabbithill_assets_write,
+    engine_sounds_write,
 };
 
 int main(int argc, char** argv) {

@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kRingMask = kSoundRing - 1;
 constexpr int32_t kAhead = 4410;        // samples kept ahead of the play cursor (0.1 s)
 constexpr int32_t kMostPerFrame = 8820;  // 0.2 s
+constexpr int32_t kTapChunk = 512;      // samples whose pipe echo is summed at once
 constexpr float kPhaseOne = 16777216.0f;  // the firing cycle's 24-bit phase
 constexpr float kMinFrequency = 5.0f;
 // One firing every second sample at most: a scale or bias from a file cannot
@@ -28,6 +29,7 @@ constexpr float kMinFrequency = 5.0f;
 constexpr float kMaxFrequency = kSynthRate / 2.0f;
 
 VornSound* g_sound = nullptr;
+int32_t g_echo_run = kTapChunk;  // longest run of samples whose echo is summed at once
 EngineSound g_slots[kRiderSlots];
 
 uint32_t phase_step_for(float frequency) { return uint32_t(std::lround(frequency / kSynthRate * kPhaseOne)); }
@@ -118,23 +120,43 @@ void engsnd_synthesise(EngineSound* es, float rpm, float torque, int32_t n) {
     float* h = es->history;
     int32_t wp = es->write_pos;
     n = std::clamp(n, 0, kSoundRing);
-    for (int32_t k = 0; k < n; k++) {
-        float s = 0;
-        for (int j = 0; j < kPipeTaps; j++) s += c.tap_gain[j] * h[(wp + c.tap_delay[j]) & kRingMask];
-        for (WaveVoice& w : es->voices) {
-            uint32_t at = w.pos >> 10;
-            if (at < uint32_t(w.count)) s += w.gain * w.data[at];
-            w.pos += w.step;
+    // The pipe's echo of the next samples reads only output made before them
+    // as long as they are fewer than the shortest delay: their tap sums are
+    // taken first, tap by tap over runs of the history, in the same order of
+    // additions as sample by sample.
+    int32_t chunk = g_echo_run;
+    for (int j = 0; j < kPipeTaps; j++) {
+        int32_t d = kSoundRing - c.tap_delay[j];
+        if (d >= 1) chunk = std::min(chunk, d);
+    }
+    float taps[kTapChunk];
+    for (int32_t k0 = 0; k0 < n; k0 += chunk) {
+        const int32_t m = std::min(chunk, n - k0);
+        std::fill(taps, taps + m, 0.0f);
+        for (int j = 0; j < kPipeTaps; j++) {
+            const float g = c.tap_gain[j];
+            const int32_t from = (wp + c.tap_delay[j]) & kRingMask;
+            const int32_t first = std::min(m, kSoundRing - from);
+            for (int32_t i = 0; i < first; i++) taps[i] += g * h[from + i];
+            for (int32_t i = first; i < m; i++) taps[i] += g * h[i - first];
         }
-        // Held in range; a NaN from a file's numbers must not stay in the echo.
-        s = s > 16.0f ? 16.0f : (s >= -16.0f ? s : (s < -16.0f ? -16.0f : 0.0f));
-        h[wp] = s;
-        es->phase += es->phase_step;
-        if (es->phase >= 0x1000000u) {
-            fire(es, rpm, load, k, n);
-            es->phase -= 0x1000000u;
+        for (int32_t i = 0; i < m; i++) {
+            float s = taps[i];
+            for (WaveVoice& w : es->voices) {
+                uint32_t at = w.pos >> 10;
+                if (at < uint32_t(w.count)) s += w.gain * w.data[at];
+                w.pos += w.step;
+            }
+            // Held in range; a NaN from a file's numbers must not stay in the echo.
+            s = s > 16.0f ? 16.0f : (s >= -16.0f ? s : (s < -16.0f ? -16.0f : 0.0f));
+            h[wp] = s;
+            es->phase += es->phase_step;
+            if (es->phase >= 0x1000000u) {
+                fire(es, rpm, load, k0 + i, n);
+                es->phase -= 0x1000000u;
+            }
+            wp = (wp + 1) & kRingMask;
         }
-        wp = (wp + 1) & kRingMask;
     }
     es->write_pos = wp;
     es->previous_rpm = rpm;
@@ -173,8 +195,9 @@ void engsnd_update_state(EngineSound* es, const EngineState& st, float volume, c
         uint8_t bytes[kMostPerFrame];
         const int32_t start = (es->write_pos - n) & kRingMask;
         for (int32_t i = 0; i < n; i++) {
-            float b = std::floor(127.0f * es->history[(start + i) & kRingMask] + 127.0f + 0.5f);
-            bytes[i] = uint8_t(std::clamp(b, 0.0f, 255.0f));
+            // Rounded to the nearest byte: held in 0..255 first, where truncation is the floor.
+            float b = 127.0f * es->history[(start + i) & kRingMask] + 127.0f + 0.5f;
+            bytes[i] = uint8_t(b > 0 ? (b < 255.0f ? int(b) : 255) : 0);
         }
         vorn_sound_voice_write(es->voice, n, bytes, start);
     }
@@ -268,6 +291,8 @@ void engsnd_release(EngineSound* es) {
 }
 
 void engsnd_set_sound(VornSound* sound) { g_sound = sound; }
+
+void engsnd_set_echo_run_for_tests(int32_t samples) { g_echo_run = samples >= 1 ? std::min(samples, kTapChunk) : kTapChunk; }
 
 void engsnd_clear_slots() {
     for (EngineSound& es : g_slots) es = EngineSound{};

@@ -75,6 +75,8 @@ void engsnd_update_state(EngineSound* es, const EngineState& s, float volume, co
 int32_t engsnd_samples_needed(int32_t cursor, int32_t write_pos);
 // Makes n samples into the history at rpm and torque (n at most kSoundRing).
 void engsnd_synthesise(EngineSound* es, float rpm, float torque, int32_t n);
+// The longest run of samples whose pipe echo is summed at once (tests; 0: the default).
+void engsnd_set_echo_run_for_tests(int32_t samples);
 // Doppler, distance and direction: the voice settings for a source heard by the listener.
 EngineVoiceSettings engsnd_voice_settings(Vec3f position, Vec3f velocity, float volume, const SoundListener& l);
 

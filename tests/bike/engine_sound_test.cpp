@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,37 @@ TEST(EngineSoundSynth, DegenerateNumbersGiveNoNaN) {
         s.run(3000, 1.0f, 0.5);
         for (int32_t i = 0; i < kSoundRing; i++) ASSERT_TRUE(std::isfinite(s.es.history[i])) << c.what << " at " << i;
         EXPECT_GT(s.es.firings, 0u) << c.what;
+    }
+}
+
+// The pipe's echo is summed for runs of samples at once; one sample at a time
+// it must give the very same bits, whatever the delays.
+TEST(EngineSoundSynth, EchoRunsMatchSampleBySample) {
+    struct Case {
+        const char* what;
+        float length, spread;
+        int first, last;
+        int32_t write_pos;
+    } cases[] = {
+        {"the four-stroke pipe", 5.0f, 0.9182072f, 0, 15, 11025},
+        {"taps a sample apart", 0.013f, 0.013f, 0, 15, 11025},  // delays 1 and 0
+        {"across the ring's end", 1.75f, 0.3f, 0, 15, kSoundRing - 300},
+        {"one tap at the ring's length", 1e6f, 1.0f, 3, 3, 100},
+    };
+    for (const Case& c : cases) {
+        SoundConfig cfg = sound_config_builtin(kSoundTwoStroke);
+        engsnd_set_pipe(&cfg, c.length, c.spread, -0.9f, c.first, c.last);
+        Synth runs(cfg), single(cfg);
+        runs.es.write_pos = single.es.write_pos = c.write_pos;
+        for (int frame = 0; frame < 40; frame++) {
+            const float rpm = 2000.0f + 300.0f * float(frame);
+            engsnd_synthesise(&runs.es, rpm, 1.0f, 689);
+            engsnd_set_echo_run_for_tests(1);
+            engsnd_synthesise(&single.es, rpm, 1.0f, 689);
+            engsnd_set_echo_run_for_tests(0);
+        }
+        EXPECT_GT(runs.es.firings, 20u) << c.what;
+        EXPECT_EQ(std::memcmp(runs.es.history, single.es.history, sizeof(float) * kSoundRing), 0) << c.what;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "race/standings.h"
 
 #include "support/fake_system.h"
+#include "support/sox_stat.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -438,18 +439,12 @@ TEST_F(Loop, RecordingTakesOneBlockOfTheMixEveryRaceTick) {
     for (size_t i = 0; i < mix.size(); i++) loud += std::abs(int(uint8_t(mix[i])) - 128) > 8;
     EXPECT_GT(loud, int(mix.size() / 20));  // silent only until the first sound made plays
 
-    if (std::system("sox --version >/dev/null 2>&1") != 0) {
+    if (!sox_installed()) {
         if (std::getenv("CI")) FAIL() << "sox is not installed";
         GTEST_SKIP() << "no sox";
     }
-    const std::string stat = dir.path() + "stat.txt";
-    std::string cmd = "sox -t raw -r 88320 -e unsigned-integer -b 8 -c 2 '" + path + "' -n stat 2>'" + stat + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string text = read_file(stat);
-    auto value = [&](const char* name) {
-        size_t at = text.find(name);
-        return at == std::string::npos ? -1.0 : std::atof(text.c_str() + text.find(':', at) + 1);
-    };
-    EXPECT_NEAR(value("Length (seconds)"), double(riding) / 128, 1e-3) << text;
-    EXPECT_GT(value("RMS     amplitude"), 0.01) << text;
+    SoxStat stat = sox_stat_u8(path, 88320, 2);
+    ASSERT_TRUE(stat.ok) << stat.text;
+    EXPECT_NEAR(stat.seconds, double(riding) / 128, 1e-3) << stat.text;
+    EXPECT_GT(stat.rms, 0.01) << stat.text;
 }

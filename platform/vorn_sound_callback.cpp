@@ -3,9 +3,8 @@
 // thread mixes, so every voice operation holds the mixer lock. One per process.
 #include "platform/vorn_log.h"
 #include "platform/vorn_options.h"
+#include "platform/vorn_sdl_audio.h"
 #include "platform/vorn_sound_mixed.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,10 +25,7 @@ struct CallbackGuard {
 };
 
 struct CallbackAudio {
-    SDL_AudioDeviceID device = 0;
-    VornMixer mixer{};
-    uint8_t* out = nullptr;
-    int32_t* accumulators = nullptr;
+    VornSdlDevice dev;
     int32_t block_bytes = 0;
     int32_t taken = 0;  // bytes of the current block already handed to the device
 };
@@ -42,11 +38,11 @@ void fill(void* data, Uint8* stream, int len) {
     std::lock_guard<std::mutex> g(g_lock);
     while (len > 0) {
         if (a->taken >= a->block_bytes) {
-            vorn_mix_block(&a->mixer);
+            vorn_mix_block(&a->dev.mixer);
             a->taken = 0;
         }
         int n = std::min(len, a->block_bytes - a->taken);
-        std::memcpy(stream, a->out + a->taken, size_t(n));
+        std::memcpy(stream, a->dev.out + a->taken, size_t(n));
         a->taken += n;
         stream += n;
         len -= n;
@@ -54,23 +50,12 @@ void fill(void* data, Uint8* stream, int len) {
 }
 
 void release(CallbackAudio* a) {
-    if (a->device) SDL_CloseAudioDevice(a->device);
-    std::free(a->out);
-    std::free(a->accumulators);
+    vorn_sdl_device_release(&a->dev);
     delete a;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 VornSound* callback_open(VornWindow*) {
-    vorn_log("Opening audio callback...\n");
-    if (g_audio) {
-        vorn_log("Audio already open\n");
-        return nullptr;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        vorn_log("No audio device\n");
-        return nullptr;
-    }
+    if (!vorn_sdl_audio_begin("Opening audio callback...\n", g_audio != nullptr)) return nullptr;
     CallbackAudio* a = new (std::nothrow) CallbackAudio;
     if (!a) {
         vorn_log("malloc() failed\n");
@@ -85,41 +70,38 @@ VornSound* callback_open(VornWindow*) {
     want.callback = fill;
     want.userdata = a;
     SDL_AudioSpec have{};
-    a->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (!a->device) {
+    VornSdlDevice& d = a->dev;
+    d.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!d.device) {
         vorn_log("Can't open audio: %s\n", SDL_GetError());
         release(a);
         return nullptr;
     }
     const int32_t rate = have.freq, frames = std::clamp<int32_t>(have.samples, 64, kMixMaxFrames);
-    a->out = static_cast<uint8_t*>(std::malloc(size_t(frames) * 4));
-    a->accumulators = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(frames) * 2));
-    int32_t budget = vorn_option_int("sound-channels", 16);
-    if (!a->out || !a->accumulators ||
-        !vorn_mixer_init(&a->mixer, rate, frames, 1, 1, budget, a->out, a->accumulators, a->accumulators + frames)) {
-        if (a->out && a->accumulators) vorn_log("Unusable audio rate: %d\n", rate);
-        else vorn_log("malloc() failed\n");
+    if (!vorn_sdl_device_buffers(&d, size_t(frames) * 4, frames)) {
         release(a);
         return nullptr;
     }
-    a->block_bytes = vorn_mixer_block_bytes(&a->mixer);
+    const int32_t budget = vorn_option_int("sound-channels", 16);
+    if (!vorn_mixer_init(&d.mixer, rate, frames, 1, 1, budget, d.out, d.accumulators, d.accumulators + frames)) {
+        vorn_log("Unusable audio rate: %d\n", rate);
+        release(a);
+        return nullptr;
+    }
+    a->block_bytes = vorn_mixer_block_bytes(&d.mixer);
     a->taken = a->block_bytes;
     const char* driver = SDL_GetCurrentAudioDriver();
     vorn_log("Found a %s\n", driver ? driver : "default");
     vorn_log("Audio rate: %d\n", rate);
-    vorn_log("Audio channels: %d\n", a->mixer.budget);
+    vorn_log("Audio channels: %d\n", d.mixer.budget);
     g_audio = a;
-    SDL_PauseAudioDevice(a->device, 0);
+    SDL_PauseAudioDevice(d.device, 0);
     vorn_log("Audio opened!\n");
     return reinterpret_cast<VornSound*>(a);
 }
 
 void callback_close(VornSound*) {
-    if (!g_audio) {
-        vorn_log("Can't close audio, not open\n");
-        return;
-    }
-    vorn_log("Closing audio\n");
+    if (!vorn_sdl_audio_closing(g_audio != nullptr)) return;
     CallbackAudio* a = g_audio;
     g_audio = nullptr;
     // Closing waits for the device's thread, which may be in the callback:
@@ -127,16 +109,13 @@ void callback_close(VornSound*) {
     release(a);
 }
 
-VornSound* callback_open_readback(VornWindow*, int32_t, int32_t) { return nullptr; }
-const uint8_t* callback_read_block(VornSound*) { return nullptr; }
-
 VornVoice* callback_sample_new(VornSound*, int32_t length, const void* data, int32_t rate) {
     CallbackGuard g;
-    return g_audio ? vorn_mix_sample_new(&g_audio->mixer, length, data, rate) : nullptr;
+    return g_audio ? vorn_mix_sample_new(&g_audio->dev.mixer, length, data, rate) : nullptr;
 }
 
-constexpr VornSoundDriver kCallback = vorn_mixed_driver<CallbackGuard>(
-    callback_open, callback_open_readback, callback_close, callback_read_block, callback_sample_new);
+constexpr VornSoundDriver kCallback =
+    vorn_playback_driver<CallbackGuard>(callback_open, callback_close, callback_sample_new);
 
 }  // namespace
 

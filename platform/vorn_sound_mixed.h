@@ -73,3 +73,12 @@ constexpr VornSoundDriver vorn_mixed_driver(VornSound* (*open)(VornWindow*),
             Ops::dup,      Ops::free,       Ops::play,     Ops::stop,         Ops::set_rate,  Ops::set_volume,
             Ops::set_pan,  Ops::set_loop,   Ops::position, Ops::write};
 }
+
+// A playback driver on the mixer: no read-back operations.
+inline VornSound* vorn_mixed_no_readback(VornWindow*, int32_t, int32_t) { return nullptr; }
+inline const uint8_t* vorn_mixed_no_block(VornSound*) { return nullptr; }
+template <class Guard>
+constexpr VornSoundDriver vorn_playback_driver(VornSound* (*open)(VornWindow*), void (*close)(VornSound*),
+                                               VornVoice* (*sample_new)(VornSound*, int32_t, const void*, int32_t)) {
+    return vorn_mixed_driver<Guard>(open, vorn_mixed_no_readback, close, vorn_mixed_no_block, sample_new);
+}

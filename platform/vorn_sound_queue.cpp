@@ -4,9 +4,8 @@
 #include "platform/vorn_audio_pump.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_options.h"
+#include "platform/vorn_sdl_audio.h"
 #include "platform/vorn_sound_mixed.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,10 +22,7 @@ struct QueueGuard {
 };
 
 struct QueueAudio {
-    SDL_AudioDeviceID device = 0;
-    VornMixer mixer{};
-    uint8_t* block = nullptr;     // the 64 fragments, then a spare 2048 bytes
-    int32_t* accumulators = nullptr;
+    VornSdlDevice dev;  // its output: the 64 fragments, then a spare 2048 bytes
     VornAudioSink sink{};
     VornAudioPump pump;
     SDL_Thread* thread = nullptr;
@@ -34,11 +30,10 @@ struct QueueAudio {
 
 QueueAudio* g_audio = nullptr;
 
-int sink_queue(void* ctx, const void* data, uint32_t bytes) {
-    return SDL_QueueAudio(static_cast<QueueAudio*>(ctx)->device, data, bytes) == 0;
-}
-uint32_t sink_queued(void* ctx) { return SDL_GetQueuedAudioSize(static_cast<QueueAudio*>(ctx)->device); }
-void sink_reset(void* ctx) { SDL_ClearQueuedAudio(static_cast<QueueAudio*>(ctx)->device); }
+SDL_AudioDeviceID device_of(void* ctx) { return static_cast<QueueAudio*>(ctx)->dev.device; }
+int sink_queue(void* ctx, const void* data, uint32_t bytes) { return SDL_QueueAudio(device_of(ctx), data, bytes) == 0; }
+uint32_t sink_queued(void* ctx) { return SDL_GetQueuedAudioSize(device_of(ctx)); }
+void sink_reset(void* ctx) { SDL_ClearQueuedAudio(device_of(ctx)); }
 void sink_sleep(void*, int ms) { SDL_Delay(Uint32(ms)); }
 int64_t sink_now(void*) { return int64_t(SDL_GetTicks64()); }
 
@@ -48,26 +43,12 @@ int audio_thread(void* data) {
 }
 
 void release(QueueAudio* a) {
-    if (a->device) {
-        SDL_ClearQueuedAudio(a->device);
-        SDL_CloseAudioDevice(a->device);
-    }
-    std::free(a->block);
-    std::free(a->accumulators);
+    vorn_sdl_device_release(&a->dev);
     delete a;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 VornSound* queue_open(VornWindow*) {
-    vorn_log("Opening waveOut audio...\n");
-    if (g_audio) {
-        vorn_log("Audio already open\n");
-        return nullptr;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        vorn_log("No audio device\n");
-        return nullptr;
-    }
+    if (!vorn_sdl_audio_begin("Opening waveOut audio...\n", g_audio != nullptr)) return nullptr;
     char* name = nullptr;
     SDL_AudioSpec info{};
     int channels = 2;
@@ -93,33 +74,30 @@ VornSound* queue_open(VornWindow*) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    VornSdlDevice& d = a->dev;
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_U8;
     want.channels = Uint8(channels);
     want.samples = 512;
     SDL_AudioSpec have{};
-    a->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!a->device) {
+    d.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!d.device) {
         vorn_log("Can't open waveOut\n");
         release(a);
         return nullptr;
     }
     const int32_t frames = std::max(rate / kAudioFragments, 1);
     const int32_t fragment_bytes = frames * channels;
-    a->block = static_cast<uint8_t*>(std::malloc(size_t(kAudioFragments) * size_t(fragment_bytes) + 2048));
-    a->accumulators = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(frames) * 2));
-    if (!a->block || !a->accumulators) {
-        vorn_log("malloc() failed\n");
+    if (!vorn_sdl_device_buffers(&d, size_t(kAudioFragments) * size_t(fragment_bytes) + 2048, frames)) {
         release(a);
         return nullptr;
     }
-    vorn_mixer_init(&a->mixer, rate, frames, channels == 2, 0, budget, a->block, a->accumulators,
-                    a->accumulators + frames);
+    vorn_mixer_init(&d.mixer, rate, frames, channels == 2, 0, budget, d.out, d.accumulators, d.accumulators + frames);
     a->sink = {a, sink_queue, sink_queued, sink_reset, sink_sleep, sink_now};
-    a->pump.mixer = &a->mixer;
+    a->pump.mixer = &d.mixer;
     a->pump.lock = &g_lock;
-    a->pump.fragments = a->block;
+    a->pump.fragments = d.out;
     a->pump.fragment_bytes = fragment_bytes;
     a->pump.mixahead = mixahead;
     a->pump.sink = &a->sink;
@@ -129,19 +107,15 @@ VornSound* queue_open(VornWindow*) {
         release(a);
         return nullptr;
     }
-    SDL_PauseAudioDevice(a->device, 0);
+    SDL_PauseAudioDevice(d.device, 0);
     g_audio = a;
     vorn_log("Audio opened!\n");
     return reinterpret_cast<VornSound*>(a);
 }
 
 void queue_close(VornSound*) {
-    if (!g_audio) {
-        vorn_log("Can't close audio, not open\n");
-        return;
-    }
+    if (!vorn_sdl_audio_closing(g_audio != nullptr)) return;
     QueueAudio* a = g_audio;
-    vorn_log("Closing audio\n");
     // The thread sees the request at its next fragment (or while it waits) and ends.
     a->pump.stop.store(1);
     SDL_WaitThread(a->thread, nullptr);
@@ -149,17 +123,13 @@ void queue_close(VornSound*) {
     release(a);
 }
 
-VornSound* queue_open_readback(VornWindow*, int32_t, int32_t) { return nullptr; }
-const uint8_t* queue_read_block(VornSound*) { return nullptr; }
-
 // The handle is not needed: there is one mixer.
 VornVoice* queue_sample_new(VornSound*, int32_t length, const void* data, int32_t rate) {
     QueueGuard g;
-    return g_audio ? vorn_mix_sample_new(&g_audio->mixer, length, data, rate) : nullptr;
+    return g_audio ? vorn_mix_sample_new(&g_audio->dev.mixer, length, data, rate) : nullptr;
 }
 
-constexpr VornSoundDriver kQueue =
-    vorn_mixed_driver<QueueGuard>(queue_open, queue_open_readback, queue_close, queue_read_block, queue_sample_new);
+constexpr VornSoundDriver kQueue = vorn_playback_driver<QueueGuard>(queue_open, queue_close, queue_sample_new);
 
 }  // namespace
 

@@ -78,7 +78,9 @@ void fire(EngineSound* es, float rpm, float load, int32_t k, int32_t n) {
     SoundConfig& c = es->config;
     float r = es->previous_rpm + float(k) / float(n) * (rpm - es->previous_rpm);
     const uint32_t i = es->firings;
-    r = c.scale[i % uint32_t(c.scale_count)] * (c.bias[i % uint32_t(c.bias_count)] + r);
+    const uint32_t scales = uint32_t(std::clamp(c.scale_count, 1, kSoundListMax));
+    const uint32_t biases = uint32_t(std::clamp(c.bias_count, 1, kSoundListMax));
+    r = c.scale[i % scales] * (c.bias[i % biases] + r);
     if (!(r >= c.min_rpm)) r = c.min_rpm;
     const SoundTable* t = c.table;
     Bracket row = bracket(t->cells, t->rows, t->columns, true, r);

@@ -8,6 +8,8 @@
 #include "tools/digest_source.h"
 #include "tools/engine_sounds.h"
 #include "tools/ground_textures.h"
+#include "tools/screen_images.h"
+#include "tools/skins.h"
 #include "tools/stock_shapes.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "tools/track_rabbithill.h"
@@ -23,6 +25,8 @@ static void (*const kWriters[])(DataSet*) = {
     ground_textures_write,
     tileinfo_rabbithill_write,
     track_rabbithill_assets_write,
+    skins_write,
+    screen_images_write,
     engine_sounds_write,
 };
 

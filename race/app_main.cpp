@@ -145,7 +145,9 @@ void close_sound(MainLoop* L) {
     if (L->sound) vorn_sound_close(L->sound);
     L->sound = nullptr;
     L->sound_open = 0;
-    if (L->audio_file && !vfs_fclose_replace(L->audio_file))
+    // A run that recorded nothing leaves the named file as it was.
+    if (L->audio_file && L->audio_blocks == 0) vfs_fclose(L->audio_file);
+    else if (L->audio_file && !vfs_fclose_replace(L->audio_file))
         vorn_log("Can't write %s\n", g_cmdline.record_audio.c_str());
     L->audio_file = nullptr;
 }

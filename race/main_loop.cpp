@@ -281,8 +281,10 @@ void loop_tick(MainLoop* L) {
         if (!L->paused && L->view != kViewTitle && (g_net.socket < 0 || g_net.estimated_server_tick >= 1)) {
             race_tick();
             if (L->audio_file && L->sound) {
-                if (const uint8_t* block = vorn_sound_read_block(L->sound))
+                if (const uint8_t* block = vorn_sound_read_block(L->sound)) {
                     vfs_write(L->audio_file, block, kAudioFramesPerTick * 2);
+                    L->audio_blocks++;
+                }
             }
         }
     }

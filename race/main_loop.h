@@ -25,6 +25,7 @@ struct MainLoop {
     int sound_open = 0;         // a sound driver is open
     VornSound* sound = nullptr; // the open driver
     VfsFile* audio_file = nullptr;  // "--record-audio", renamed into place at shutdown
+    int64_t audio_blocks = 0;       // blocks written to it
 
     int view = kViewTitle;
     int paused = 0;

@@ -354,6 +354,7 @@ TEST_F(SdlAudio, NoDeviceRunsSilent) {
     EXPECT_FALSE(vorn_sound_is_open());
     expect_in_order({"Opening audio callback...\n", "No audio device\n", "Opening waveOut audio...\n",
                      "No audio device\n"});
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace

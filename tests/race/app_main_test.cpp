@@ -45,6 +45,7 @@ struct Program : ::testing::Test {
         vfs_reset_for_tests();
         vorn_log_reset_for_tests();
         vorn_window_headless(1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // never the machine's own sound device
         app_hooks_reset();
         path_set_folder_opener_for_tests("true", 1);
         // The game data: an archive whose digest the program is told to expect.
@@ -161,10 +162,9 @@ TEST_F(Program, SoundDriverChoiceAndItsShutdown) {
         for (size_t p : positions(text, c.lines)) EXPECT_NE(p, std::string::npos) << text;
         EXPECT_FALSE(vorn_sound_is_open());
     }
-    // Replaced at shutdown: no race ran, so no block was recorded, and nothing is left beside it.
-    EXPECT_EQ(data.read("out/mix.raw"), "");
+    // No race ran, so no block was recorded: the old file stays, and nothing is left beside it.
+    EXPECT_EQ(data.read("out/mix.raw"), "the old file");
     EXPECT_EQ(std::distance(fs::directory_iterator(data.path() + "out"), fs::directory_iterator{}), 1);
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(Program, ConnectDropsTheTrackAndOpensNoMenu) {

@@ -103,7 +103,8 @@ TEST_F(ProgramTest, RunsOnGeneratedDataUntilAskedToQuit) {
 }
 
 // The mix of a run recorded at 88320 Hz, two unsigned bytes a frame: sox reads
-// it as the run's length, and whenever a race ran, an engine is heard in it.
+// it as the run's length, and whenever a race ran, an engine is heard in it
+// (a run that recorded nothing writes no file).
 TEST_F(ProgramTest, RecordsTheMixOfTheRunForSox) {
     if (!sox_installed()) {
         if (std::getenv("CI")) FAIL() << "sox is not installed";
@@ -119,17 +120,18 @@ TEST_F(ProgramTest, RecordsTheMixOfTheRunForSox) {
     ASSERT_TRUE(started) << dir.read("stderr.txt");
     EXPECT_EQ(code, 0) << dir.read("stderr.txt");
     EXPECT_NE(dir.read("home/Skarvo/lastlog.txt").find("] Opening readback audio...\n"), std::string::npos);
-    ASSERT_TRUE(fs::exists(mix));
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(e.path().filename().string().find("mix.raw."), std::string::npos) << "left behind: " << e.path();
+    }
+    if (!fs::exists(mix)) return;
     const uintmax_t bytes = fs::file_size(mix);
+    EXPECT_GT(bytes, 0u);
     EXPECT_EQ(bytes % 1380, 0u);  // whole ticks
     SoxStat stat = sox_stat_u8(mix, 88320, 2);
     ASSERT_TRUE(stat.ok) << stat.text;
     EXPECT_NEAR(stat.seconds, double(bytes) / (88320 * 2), 1e-3) << stat.text;
     if (bytes >= 88320 * 2) {
         EXPECT_GT(stat.rms, 0.01) << stat.text;
-    }
-    for (const auto& e : fs::directory_iterator(dir.path())) {
-        EXPECT_EQ(e.path().filename().string().find("mix.raw."), std::string::npos) << "left behind: " << e.path();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
 #include "tools/engine_sounds.h"
+#include "tools/font_sheets.h"
 #include "tools/ground_textures.h"
 #include "tools/screen_images.h"
 #include "tools/skins.h"
@@ -27,6 +28,7 @@ static void (*const kWriters[])(DataSet*) = {
     track_rabbithill_assets_write,
     skins_write,
     screen_images_write,
+    font_sheets_write,
     engine_sounds_write,
 };
 

@@ -27,14 +27,21 @@ struct ProgramRun {
     pid_t pid = -1;
 };
 
-// Starts the program with its own data and home folders; standard error goes to a file.
-ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& args = {}) {
+// Starts the program with its own data and home folders (and any further
+// variables given); standard error goes to a file.
+ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& args = {},
+                         const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env = {"QV_HOME=" + dir.path() + "data", "XDG_DATA_HOME=" + dir.path() + "home",
                                     "CI=true"};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    auto given = [&](const std::string& v) {
+        for (const std::string& e : env)
+            if (v.compare(0, v.find('=') + 1, e, 0, e.find('=') + 1) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; e++) {
         std::string v = *e;
-        if (v.rfind("QV_HOME=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("CI=", 0) == 0) continue;
-        env.push_back(v);
+        if (!given(v)) env.push_back(v);
     }
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
@@ -111,7 +118,8 @@ TEST_F(ProgramTest, RecordsTheMixOfTheRunForSox) {
         GTEST_SKIP() << "no sox";
     }
     const std::string mix = dir.path() + "mix.raw";
-    ProgramRun run = start_program(dir, {"--track", "rabbithill", "--record-audio", mix});
+    // Off the shared virtual display: the recording needs no window anyone sees.
+    ProgramRun run = start_program(dir, {"--track", "rabbithill", "--record-audio", mix}, {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(run.pid, 0);
     bool started = wait_for_log(dir, "Init time\n", 120);
     std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -1,5 +1,7 @@
 #include "bike/bike_assets.h"
 
+#include "engine/message_log.h"
+#include "engine/model.h"
 #include "engine/shape.h"
 
 #include <cstdio>
@@ -53,9 +55,32 @@ int bike_plate_colour(const char* tags, const char* key, uint8_t rgb[3]) {
 CollisionShape* bike_shape_instance_new(const char* name) { return name ? shape_instance_new(name) : nullptr; }
 void bike_shape_free(CollisionShape* shape) { shape_instance_free(shape); }
 
+ModelPart* bike_load_model_variant(const char* model, const char* texture, int warn) {
+    if (!model) return nullptr;
+    char variant[1024];
+    if (!texture || !bike_skin_variant_name(variant, sizeof variant, model, texture, ".zm")) {
+        ModelPart* m = model_load(model);
+        if (!m && warn) util_printf_message("Warning: Can't load %.900s", model);
+        return m;
+    }
+    if (ModelPart* m = model_load(variant)) return m;
+    const char* folder_end = std::strrchr(texture, '/');
+    if (!folder_end) {
+        if (warn) util_printf_message("Warning: Can't load %.900s", variant);
+        return nullptr;
+    }
+    // The variant's file name beside the texture, in the texture's folder.
+    const char* file = std::strrchr(variant, '/');
+    file = file ? file + 1 : (variant[0] == '@' ? variant + 1 : variant);
+    char beside[1024];
+    int n = std::snprintf(beside, sizeof beside, "%.*s%s", int(folder_end + 1 - texture), texture, file);
+    ModelPart* m = n > 0 && size_t(n) < sizeof beside ? model_load(beside) : nullptr;
+    if (!m && warn) util_printf_message("Warning: Can't load %.450s or %.450s", variant, beside);
+    return m;
+}
+
 // ---- Asset services not yet in the program: they load nothing. ----
 
-ModelPart* bike_load_model_variant(const char*, const char*, int) { return nullptr; }
 uint32_t bike_load_norm_variant(const char*, const char*) { return 0; }
 uint32_t bike_load_spec_variant(const char*, const char*) { return 0; }
 uint32_t bike_texture_load(const char*) { return 0; }

@@ -1,8 +1,8 @@
 #pragma once
 // The bike's models, shapes and textures: the naming rules of skin variants,
-// and the loaders behind them. Shapes come from the shape cache; the model
-// cache and the texture manager are not part of the program yet, so until they
-// are, their entry points here load nothing and the bike runs without them.
+// and the loaders behind them. Models come from the model cache and shapes
+// from the shape cache; the texture manager is not part of the program yet, so
+// until it is, the texture entry points here load nothing.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +15,9 @@ struct CollisionShape;
 // 1 with the name, 0 when there is none (or it does not fit).
 int bike_skin_variant_name(char* out, size_t out_size, const char* model, const char* texture, const char* ext);
 
-// The model's skin variant for the texture, falling back as the model cache allows; NULL when none loaded.
+// The model's skin variant for the texture (also looked for in the texture's
+// folder), or the model itself without a texture or variant name; NULL when
+// none loaded, with "Warning: Can't load ..." when warn is set.
 ModelPart* bike_load_model_variant(const char* model, const char* texture, int warn);
 // Normal and specular maps of a texture: "_norm"/"_spec" with ".seq", ".png", ".ppm" after the
 // texture's stem, then after the fallback's stem; 0 when none loaded.

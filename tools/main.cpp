@@ -4,9 +4,12 @@
 #include "engine/rmd160.h"
 #include "engine/sys_files.h"
 #include "tools/data_set.h"
+#include "tools/bike_models.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
 #include "tools/ground_textures.h"
+#include "tools/rider_models.h"
+#include "tools/statue_models.h"
 #include "tools/stock_shapes.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "tools/track_rabbithill.h"
@@ -22,6 +25,9 @@ static void (*const kWriters[])(DataSet*) = {
     ground_textures_write,
     tileinfo_rabbithill_write,
     track_rabbithill_assets_write,
+    statue_models_write,
+    bike_models_write,
+    rider_models_write,
 };
 
 int main(int argc, char** argv) {

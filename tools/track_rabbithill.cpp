@@ -3,6 +3,7 @@
 // map, timing gates, lighting) follows from it.
 #include "tools/track_rabbithill.h"
 
+#include "tools/statue_models.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "world/terrain_heightfield.h"
 
@@ -307,6 +308,43 @@ std::string lighting_text(const TrackLight& l) {
     return s;
 }
 
+// Trackside statues: the tent beside the start, banners along the start
+// straight facing the track, straw bales in pairs on the inside of every turn,
+// all well off the prepared bed.
+std::vector<StatuePlace> trackside(const Course& c) {
+    std::vector<StatuePlace> out;
+    auto beside = [&](const CentrePoint& p, float lateral, StatueKind kind, float yaw) {
+        out.push_back({kind, p.x - p.dz * lateral, 0, p.z + p.dx * lateral, yaw});
+    };
+    // Yaws: a statue's front (-z) faces (-sin a, -cos a); its x axis is (cos a, -sin a).
+    auto facing = [](float fx, float fz) { return std::atan2(-fx, -fz); };
+    auto along = [](const CentrePoint& p) { return std::atan2(-p.dz, p.dx); };
+    const CentrePoint& start = point_at(c, 0, 0);
+    beside(start, -58, kStatueTent, facing(-start.dz, start.dx));
+    for (float at : {90.0f, 210.0f, 330.0f, 450.0f}) {
+        const CentrePoint& p = point_at(c, 0, at);
+        beside(p, -30, kStatueBanner, facing(-p.dz, p.dx));
+    }
+    for (float at : {150.0f, 390.0f}) {
+        const CentrePoint& p = point_at(c, 0, at);
+        beside(p, 30, kStatueBanner, facing(p.dz, -p.dx));
+    }
+    for (int leg = 0; leg < kLegs; leg++) {
+        if (kCourse[leg].turn_deg == 0) continue;
+        const float inside = kCourse[leg].turn_deg > 0 ? 1.0f : -1.0f;
+        for (float at : {0.3f, 0.5f, 0.7f}) {
+            const CentrePoint& p = point_at(c, leg, at);
+            for (float shift : {-1.6f, 1.6f}) {
+                CentrePoint q = p;
+                q.x += p.dx * shift;
+                q.z += p.dz * shift;
+                beside(q, inside * 23, kStatueHayBale, along(p));
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void track_rabbithill_write(DataSet* set) {
@@ -418,6 +456,7 @@ void track_rabbithill_write(DataSet* set) {
         gates += "\n";
     }
     add(set, "timing_gates", gates);
+    add(set, "statues", statues_file_text(trackside(course)));
 
     terrain_free(t);
     delete t;

@@ -1,8 +1,8 @@
 #pragma once
 // The resources that track files name: textures, CPU images, models and
-// collision shapes. The texture manager and the model cache install their own
-// functions here; until then a headless stand-in hands out texture ids for
-// every name whose file opens and loads no models; shapes are the real ones.
+// collision shapes. The texture manager installs its own functions here; until
+// then a headless stand-in hands out texture ids for every name whose file
+// opens. Models (the model cache) and shapes are the real ones.
 #include <cstddef>
 #include <cstdint>
 

@@ -295,7 +295,7 @@ void frame_body(const Geo& g, int lv, ModelBuild& b) {
                   {v3(0, 3.19f, 6.4f), 0.22f, 0.018f},
                   {v3(0, 3.33f, 6.85f), 0.15f, 0.018f},
                   {v3(0, 3.38f, 6.97f), 0.07f, 0.015f}},
-                 per, v3(-1, 0, 0), level_segments(14, lv, 6), uv_rect(bike_skin::kPlastic), 2, 0.07f);
+                 per, v3(-1, 0, 0), level_segments(14, lv, 6), uv_rect(bike_skin::kPlastic), 2, 0.12f);
     // Air box under the seat.
     box(&b[kMatMatte], v3(0, 2.68f, 4.75f), v3(0.19f, 0.24f, 0.42f), bike_skin::kRubber);
     // Radiators on both sides of the down tube, their faces turned forward a little.
@@ -472,7 +472,7 @@ void fork_lower(const Geo& g, int lv, ModelBuild& b) {
     std::vector<Sec> fender;
     for (int k = 0; k < 7; k++) fender.push_back({g.front + v3(0, g.front_outer + rise[k], back[k]), width[k], 0.018f});
     smooth_sweep(&b[kMatPlastic], fender, level_segments(4, lv, 1), v3(1, 0, 0), level_segments(14, lv, 6),
-                 uv_rect(bike_skin::kPlastic), 2, 0.07f);
+                 uv_rect(bike_skin::kPlastic), 2, 0.1f);
     // Its brace over the tyre between the guards.
     tube(&b[kMatPlastic], {g.leg(0.75f, -1) + g.fwd * 0.06f, g.front + v3(-0.2f, g.front_outer + 0.3f, 0.2f),
                            g.front + v3(0.2f, g.front_outer + 0.3f, 0.2f), g.leg(0.75f, 1) + g.fwd * 0.06f},

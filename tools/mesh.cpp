@@ -164,6 +164,19 @@ void mesh_grid(Mesh* m, const std::vector<Vec3f>& pts, int rows, int cols, bool 
     for (int r = 0; r + 1 < rows; r++)
         for (int c = 0; c < spans; c++) {
             int32_t a = base + r * out_cols + c, b = a + 1, d = a + out_cols, cc = d + 1;
+            // Split along the shorter diagonal: a long thin skewed quad split the
+            // other way folds one of its triangles over.
+            if (vec_length2(m->verts[size_t(cc)].p - m->verts[size_t(a)].p) >
+                vec_length2(m->verts[size_t(d)].p - m->verts[size_t(b)].p)) {
+                if (sign > 0) {
+                    m->triangle(a, b, d);
+                    m->triangle(b, cc, d);
+                } else {
+                    m->triangle(a, d, b);
+                    m->triangle(b, d, cc);
+                }
+                continue;
+            }
             if (sign > 0) {
                 m->triangle(a, b, cc);
                 m->triangle(a, cc, d);
@@ -211,19 +224,25 @@ void mesh_sweep(Mesh* m, const std::vector<Station>& path, Vec3f side, int sides
         w.push_back(st.w);
     }
     mesh_grid(m, pts, n, sides, true, uv, &w, -1);
+    // A cap is the section's outline, cut into triangles (arched sections are
+    // not star-shaped about their centre).
     auto cap = [&](int i, bool start) {
         Vec3f nrm = tangents[size_t(i)] * (start ? -1.0f : 1.0f);
-        int32_t centre = m->add(vertex(path[size_t(i)].c, nrm, uv, 0.5f, start ? 0.0f : 1.0f, path[size_t(i)].w));
         int32_t first = int32_t(m->verts.size());
-        for (int k = 0; k < sides; k++)
-            m->add(vertex(pts[size_t(i) * size_t(sides) + size_t(k)], nrm, uv, float(k) / float(sides),
-                          start ? 0.0f : 1.0f, path[size_t(i)].w));
+        std::vector<std::pair<float, float>> outline;
         for (int k = 0; k < sides; k++) {
-            int32_t a = first + k, b = first + (k + 1) % sides;
+            Vec3f p = pts[size_t(i) * size_t(sides) + size_t(k)];
+            Vec3f d = p - path[size_t(i)].c;
+            outline.push_back({vec_dot(d, sides_at[size_t(i)]), vec_dot(d, ups[size_t(i)])});
+            m->add(vertex(p, nrm, uv, float(k) / float(sides), start ? 0.0f : 1.0f, path[size_t(i)].w));
+        }
+        // Counter-clockwise in (side, up) faces -t: the start cap's way round.
+        std::vector<int> tri = triangulate(outline);
+        for (size_t k = 0; k + 2 < tri.size(); k += 3) {
             if (start)
-                m->triangle(centre, a, b);
+                m->triangle(first + tri[k], first + tri[k + 1], first + tri[k + 2]);
             else
-                m->triangle(centre, b, a);
+                m->triangle(first + tri[k], first + tri[k + 2], first + tri[k + 1]);
         }
     };
     if (cap_start) cap(0, true);

@@ -370,9 +370,12 @@ struct BikeModels {
     ModelPart* plate;
 };
 
+std::vector<ModelPart*> g_read;  // every model read, freed at the end
+
 ModelPart* read(const std::string& name) {
     ModelPart* m = model_read_zm(name.c_str());
     if (!m) std::fprintf(stderr, "modelview: can't read %s\n", name.c_str());
+    if (m) g_read.push_back(m);
     return m;
 }
 
@@ -515,5 +518,7 @@ int main(int argc, char** argv) {
         if (BikeModels b = load_bike(*row, 1); b.part[0]) draw_bike(&f, cam, *row, b, s, false);
         ok &= save(f, out + "gates.png");
     }
+    for (ModelPart* m : g_read) model_free_parts(m);
+    vfs_reset_for_tests();
     return ok ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 
 #include "tools/mesh.h"
 #include "tools/model_set.h"
-#include "tools/skin_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +20,41 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 using Outline = std::vector<std::pair<float, float>>;
+
+// The regions of the bike and wheel pictures each surface takes.
+namespace skin {
+const UvRect kPlastic = uv_of(bike_skin::kFender);  // fenders, tank, fork guards: the bike's colour
+const UvRect kShroud = uv_of(bike_skin::kShroud);
+const UvRect kSeat = uv_of(bike_skin::kSeat);
+const UvRect kFrame = uv_of(bike_skin::kFrame);
+const UvRect kSwingarm = uv_of(bike_skin::kSwingarm);
+const UvRect kFins = left_half(bike_skin::kEngine);        // painted with the cylinder's fins
+const UvRect kForkLeg = left_half(bike_skin::kFork);       // the fork's colour: legs, clamps, shock
+const UvRect kForkChrome = right_half(bike_skin::kFork);
+const UvRect kHeadPipe = left_half(bike_skin::kExhaust);
+const UvRect kSilencer = right_half(bike_skin::kExhaust);
+const UvRect kBlack = uv_of(bike_skin::kBlackPlastic);     // grips, bar, chain, air box, radiators
+const UvRect kTread = uv_of(wheel_skin::kTread);
+const UvRect kSidewall = uv_of(wheel_skin::kSidewall);
+const UvRect kRim = uv_of(wheel_skin::kRim);
+const UvRect kHub = uv_of(wheel_skin::kHub);
+const UvRect kSpokes = uv_of(wheel_skin::kSpokes);
+const UvRect kDisc = uv_of(wheel_skin::kDisc);
+// The engine picture's round cover, in the middle of its right half: a square
+// around it, which a cover's face takes from the side; and the plain casting
+// between the fins and the cover, for the rest of the engine.
+UvRect cover_square() {
+    const SkinRect e = bike_skin::kEngine;
+    const float cu = e.u0 + (e.u1 - e.u0) * 0.75f, cv = (e.v0 + e.v1) / 2, half = (e.v1 - e.v0) / 2;
+    return {cu - half, cv - half, cu + half, cv + half};
+}
+UvRect casting() {
+    const SkinRect e = bike_skin::kEngine;
+    const float m = (e.v1 - e.v0) * 0.05f;
+    return {(e.u0 + e.u1) / 2 + m, e.v0 + m, cover_square().u0 - m, e.v1 - m};
+}
+const UvRect kEngine = casting();
+}  // namespace skin
 
 enum Brand { kHonda, kKawasaki, kSuzuki, kYamaha, kKtm };
 
@@ -132,7 +166,7 @@ void box(Mesh* m, Vec3f c, Vec3f half, const UvRect& r, Vec3f ax = {1, 0, 0}, Ve
 void frame_chassis(const Geo& g, int lv, ModelBuild& b) {
     const Vec3f H = g.head, P = g.pivot;
     const int per = level_segments(4, lv, 1), sides = level_segments(10, lv, 4);
-    const UvMap frame_uv = uv_rect(bike_skin::kFrame);
+    const UvMap frame_uv = uv_rect(skin::kFrame);
     // Steering head.
     cylinder(&b[kMatPaint], H - g.axis * 0.24f, H + g.axis * 0.3f, 0.1f, level_segments(14, lv, 6), frame_uv);
     for (float sx : {-1.0f, 1.0f}) {
@@ -145,7 +179,7 @@ void frame_chassis(const Geo& g, int lv, ModelBuild& b) {
                       {P + v3(sx * 0.3f, 0.2f, -0.03f), 0.05f, 0.1f}},
                      per, v3(1, 0, 0), sides, frame_uv, 3.5f);
         // Pivot plate.
-        box(&b[kMatPaint], P + v3(sx * 0.3f, 0.02f, 0.0f), v3(0.04f, 0.34f, 0.15f), bike_skin::kFrame);
+        box(&b[kMatPaint], P + v3(sx * 0.3f, 0.02f, 0.0f), v3(0.04f, 0.34f, 0.15f), skin::kFrame);
         // Subframe rails to the seat's tail, and the struts below them.
         tube(&b[kMatPaint], {H + v3(sx * 0.25f, -0.38f, 1.3f), v3(sx * 0.21f, 2.98f, 5.0f), v3(sx * 0.16f, 3.02f, 5.72f)},
              0.042f, per, level_segments(8, lv, 4), frame_uv);
@@ -162,12 +196,14 @@ void frame_chassis(const Geo& g, int lv, ModelBuild& b) {
          sides, frame_uv);
     // Pivot bolt through the plates.
     cylinder(&b[kMatChrome], P + v3(-0.38f, 0, 0), P + v3(0.38f, 0, 0), 0.04f, level_segments(10, lv, 5),
-             uv_rect(bike_skin::kChrome));
+             uv_rect(skin::kFrame));
 }
 
 void frame_engine(const Geo& g, int lv, ModelBuild& b) {
     const Vec3f P = g.pivot;
-    const UvMap eng = uv_rect(bike_skin::kEngine);
+    const UvMap eng = uv_rect(skin::kEngine);
+    UvMap fins = uv_rect(skin::kFins);
+    fins.swap = true;  // the painted fins run round the cylinder
     const int sides = level_segments(16, lv, 6);
     // Crankcase: a rounded block between the cradle rails.
     const float cz0 = P.z - 1.36f, cz1 = P.z - 0.12f, cy = P.y - 0.26f;
@@ -181,25 +217,29 @@ void frame_engine(const Geo& g, int lv, ModelBuild& b) {
           v3(1, 0, 0), sides, eng, 4);
     // Clutch cover on the right, ignition cover on the left.
     const int round = level_segments(20, lv, 8);
-    mesh_lathe_sharp(&b[kMatPaint], {{0, 0}, {0.3f, 0}, {0.3f, 0.05f}, {0.26f, 0.08f}, {0, 0.08f}},
-                     v3(0.2f, cy - 0.1f, cz0 + 0.78f), v3(1, 0, 0), v3(0, 1, 0), round, eng);
-    mesh_lathe_sharp(&b[kMatPaint], {{0, 0}, {0.25f, 0}, {0.25f, 0.05f}, {0.21f, 0.07f}, {0, 0.07f}},
-                     v3(-0.2f, cy - 0.08f, cz0 + 0.32f), v3(-1, 0, 0), v3(0, 1, 0), round, eng);
+    // Their faces take the picture's round cover, seen from the side.
+    auto cover = [&](float r, float x, float y, float z, float dir) {
+        const float reach = r / 0.84f;  // the painted lid fills 0.84 of its square
+        mesh_lathe_sharp(&b[kMatPaint], {{0, 0}, {r, 0}, {r, 0.05f}, {r - 0.04f, 0.075f}, {0, 0.075f}}, v3(x, y, z),
+                         v3(dir, 0, 0), v3(0, 1, 0), round, uv_side(skin::cover_square(), z - reach, z + reach, y - reach, y + reach));
+    };
+    cover(0.3f, 0.2f, cy - 0.1f, cz0 + 0.78f, 1);
+    cover(0.25f, -0.2f, cy - 0.08f, cz0 + 0.32f, -1);
     // Cylinder, leaning a little forward, and its head.
     const Vec3f base = v3(0, cy + 0.45f, cz0 + 0.36f);
     const Vec3f up = vnorm(v3(0, 1, -0.22f));
     const Vec3f across = vnorm(vec_cross(v3(1, 0, 0), up));
     if (g.two_stroke) {
-        sweep(&b[kMatPaint], {{base, 0.15f, 0.16f}, {base + up * 0.56f, 0.15f, 0.16f}}, v3(1, 0, 0), sides, eng, 4);
+        sweep(&b[kMatPaint], {{base, 0.15f, 0.16f}, {base + up * 0.56f, 0.15f, 0.16f}}, v3(1, 0, 0), sides, fins, 4);
         int fins = lv == 0 ? 6 : (lv == 1 ? 3 : 0);
         for (int i = 0; i < fins; i++) {
             float t = 0.12f + 0.4f * float(i) / float(std::max(fins - 1, 1));
-            box(&b[kMatPaint], base + up * t, v3(0.22f, 0.012f, 0.21f), bike_skin::kEngine, v3(1, 0, 0), up);
+            box(&b[kMatPaint], base + up * t, v3(0.22f, 0.012f, 0.21f), skin::kFins, v3(1, 0, 0), up);
         }
-        box(&b[kMatPaint], base + up * 0.62f, v3(0.19f, 0.07f, 0.19f), bike_skin::kEngine, v3(1, 0, 0), up);
+        box(&b[kMatPaint], base + up * 0.62f, v3(0.19f, 0.07f, 0.19f), skin::kFins, v3(1, 0, 0), up);
     } else {
-        sweep(&b[kMatPaint], {{base, 0.17f, 0.2f}, {base + up * 0.5f, 0.17f, 0.2f}}, v3(1, 0, 0), sides, eng, 4);
-        box(&b[kMatPaint], base + up * 0.6f, v3(0.21f, 0.1f, 0.24f), bike_skin::kEngine, v3(1, 0, 0), up);
+        sweep(&b[kMatPaint], {{base, 0.17f, 0.2f}, {base + up * 0.5f, 0.17f, 0.2f}}, v3(1, 0, 0), sides, fins, 4);
+        box(&b[kMatPaint], base + up * 0.6f, v3(0.21f, 0.1f, 0.24f), skin::kFins, v3(1, 0, 0), up);
         // Cam cover.
         sweep(&b[kMatPaint], {{base + up * 0.7f - across * 0.2f, 0.16f, 0.05f}, {base + up * 0.7f + across * 0.18f, 0.16f, 0.05f}},
               v3(1, 0, 0), level_segments(10, lv, 4), eng, 3);
@@ -209,11 +249,11 @@ void frame_engine(const Geo& g, int lv, ModelBuild& b) {
         cylinder(&b[kMatPaint], base + up * 0.35f + across * 0.2f, base + up * 0.42f + across * 0.42f, 0.085f,
                  level_segments(10, lv, 6), eng);
         tube(&b[kMatMatte], {base + up * 0.42f + across * 0.42f, v3(0, 2.45f, 4.0f), v3(0, 2.6f, 4.35f)}, 0.09f, 1,
-             level_segments(10, lv, 6), uv_rect(bike_skin::kRubber));
+             level_segments(10, lv, 6), uv_rect(skin::kBlack));
         // Radiator hoses.
         for (float sx : {-1.0f, 1.0f})
             tube(&b[kMatMatte], {v3(sx * 0.3f, 2.35f, 2.9f), v3(sx * 0.14f, 2.3f, 3.0f), base + up * 0.45f + v3(sx * 0.1f, 0, -0.1f)},
-                 0.035f, level_segments(3, lv, 1), level_segments(8, lv, 4), uv_rect(bike_skin::kRubber));
+                 0.035f, level_segments(3, lv, 1), level_segments(8, lv, 4), uv_rect(skin::kBlack));
     }
     // Skid plate under the engine, its edges turned up.
     sweep(&b[kMatMatte],
@@ -221,12 +261,12 @@ void frame_engine(const Geo& g, int lv, ModelBuild& b) {
            {v3(0, cy - 0.5f, cz0 + 0.08f), 0.23f, 0.018f},
            {v3(0, cy - 0.55f, cz0 + 0.6f), 0.24f, 0.018f},
            {v3(0, cy - 0.53f, cz1 - 0.05f), 0.22f, 0.018f}},
-          v3(-1, 0, 0), level_segments(12, lv, 4), uv_rect(bike_skin::kRubber), 2, -0.05f);
+          v3(-1, 0, 0), level_segments(12, lv, 4), uv_rect(skin::kBlack), 2, -0.05f);
 }
 
 void frame_exhaust(const Geo& g, int lv, ModelBuild& b) {
     const int per = level_segments(4, lv, 1), sides = level_segments(14, lv, 6);
-    const UvMap chrome = uv_rect(bike_skin::kChrome), muffler = uv_rect(bike_skin::kMuffler);
+    const UvMap chrome = uv_rect(skin::kHeadPipe), muffler = uv_rect(skin::kSilencer);
     const Vec3f P = g.pivot;
     const float cz0 = P.z - 1.36f, cy = P.y - 0.26f;
     const Vec3f base = v3(0, cy + 0.45f, cz0 + 0.36f);
@@ -242,7 +282,7 @@ void frame_exhaust(const Geo& g, int lv, ModelBuild& b) {
                       {v3(0.28f, 1.55f, 3.12f), 0.15f, 0.15f},
                       {v3(0.31f, 1.98f, 3.7f), 0.12f, 0.12f},
                       {v3(0.31f, 2.3f, 4.2f), 0.055f, 0.055f}},
-                     per, v3(0, 1, 0), sides, uv_rect(bike_skin::kEngine));
+                     per, v3(0, 1, 0), sides, uv_rect(skin::kHeadPipe));
         silencer0 = v3(0.31f, 2.32f, 4.25f);
         silencer1 = v3(0.32f, 2.86f, 5.55f);
     } else {
@@ -262,7 +302,7 @@ void frame_exhaust(const Geo& g, int lv, ModelBuild& b) {
                   {silencer1, 0.1f, 0.09f}},
                  per, v3(1, 0, 0), sides, muffler, 2.4f);
     cylinder(&b[kMatChrome], silencer1 - d * 0.02f, silencer1 + vnorm(d) * 0.1f, 0.04f, level_segments(10, lv, 5), chrome);
-    if (lv < 2) box(&b[kMatPaint], silencer0 + d * 0.7f + v3(-0.1f, 0.1f, 0), v3(0.06f, 0.03f, 0.05f), bike_skin::kFrame);
+    if (lv < 2) box(&b[kMatPaint], silencer0 + d * 0.7f + v3(-0.1f, 0.1f, 0), v3(0.06f, 0.03f, 0.05f), skin::kFrame);
 }
 
 // Seat, tank, fenders, shrouds, radiators, air box.
@@ -276,9 +316,9 @@ void frame_body(const Geo& g, int lv, ModelBuild& b) {
                   {v3(0, H.y - 0.05f, H.z + 0.85f), 0.27f, 0.2f},
                   {v3(0, H.y - 0.05f, H.z + 1.22f), 0.24f, 0.15f},
                   {v3(0, H.y - 0.03f, H.z + 1.4f), 0.15f, 0.08f}},
-                 per, v3(1, 0, 0), sides, uv_rect(bike_skin::kPlastic), 2.6f);
+                 per, v3(1, 0, 0), sides, uv_rect(skin::kPlastic), 2.6f);
     mesh_lathe_sharp(&b[kMatMatte], {{0, 0}, {0.07f, 0}, {0.07f, 0.04f}, {0, 0.05f}}, v3(0, H.y + 0.13f, H.z + 0.6f),
-                     v3(0, 1, 0), v3(1, 0, 0), level_segments(12, lv, 5), uv_rect(bike_skin::kRubber));
+                     v3(0, 1, 0), v3(1, 0, 0), level_segments(12, lv, 5), uv_rect(skin::kBlack));
     // Seat: long, flat, boxy, from the tank to the tail.
     smooth_sweep(&b[kMatMatte],
                  {{v3(0, 3.0f, 3.25f), 0.12f, 0.045f},
@@ -287,7 +327,7 @@ void frame_body(const Geo& g, int lv, ModelBuild& b) {
                   {v3(0, 3.12f, 4.9f), 0.19f, 0.1f},
                   {v3(0, 3.15f, 5.5f), 0.16f, 0.08f},
                   {v3(0, 3.15f, 5.66f), 0.1f, 0.05f}},
-                 per, v3(1, 0, 0), sides, uv_rect(bike_skin::kSeat), 3.5f);
+                 per, v3(1, 0, 0), sides, uv_rect(skin::kSeat), 3.5f);
     // Rear fender: a thin sheet rising to a point behind the wheel.
     smooth_sweep(&b[kMatPlastic],
                  {{v3(0, 3.05f, 5.2f), 0.27f, 0.018f},
@@ -295,12 +335,12 @@ void frame_body(const Geo& g, int lv, ModelBuild& b) {
                   {v3(0, 3.19f, 6.4f), 0.22f, 0.018f},
                   {v3(0, 3.33f, 6.85f), 0.15f, 0.018f},
                   {v3(0, 3.38f, 6.97f), 0.07f, 0.015f}},
-                 per, v3(-1, 0, 0), level_segments(14, lv, 6), uv_rect(bike_skin::kPlastic), 2, 0.12f);
+                 per, v3(-1, 0, 0), level_segments(14, lv, 6), uv_rect(skin::kPlastic), 2, 0.12f);
     // Air box under the seat.
-    box(&b[kMatMatte], v3(0, 2.68f, 4.75f), v3(0.19f, 0.24f, 0.42f), bike_skin::kRubber);
+    box(&b[kMatMatte], v3(0, 2.68f, 4.75f), v3(0.19f, 0.24f, 0.42f), skin::kBlack);
     // Radiators on both sides of the down tube, their faces turned forward a little.
     for (float sx : {-1.0f, 1.0f})
-        box(&b[kMatPaint], v3(sx * 0.35f, 2.2f, 2.74f), v3(0.05f, 0.37f, 0.2f), bike_skin::kRadiator,
+        box(&b[kMatPaint], v3(sx * 0.35f, 2.2f, 2.74f), v3(0.05f, 0.37f, 0.2f), skin::kBlack,
             v3(sx, 0, -0.3f), v3(0, 1, 0));
     // Shrouds: the big side panels over tank and radiators, wider at the bottom.
     Outline shroud = {{2.18f, 3.02f}, {2.2f, 2.6f},  {2.32f, 2.05f}, {2.5f, 1.72f},  {2.78f, 1.78f},  {2.9f, 2.15f},
@@ -313,32 +353,29 @@ void frame_body(const Geo& g, int lv, ModelBuild& b) {
         shroud[3] = {2.42f, 1.8f};
     }
     for (auto& p : shroud) p.first += g.head.z - 2.16f, p.second += g.head.y - 2.9f;
-    const UvMap decal = uv_side(bike_skin::kGraphics, H.z - 0.02f, H.z + 1.48f, H.y - 1.2f, H.y + 0.22f);
+    const UvMap decal = uv_side(skin::kShroud, H.z - 0.02f, H.z + 1.48f, H.y - 1.2f, H.y + 0.22f);
     Mesh left;
-    mesh_extrude(&left, shroud, v3(0, 0, 0), v3(0, 0, 1), v3(0, 1, 0), 0.035f, decal, {}, &bike_skin::kPlastic);
+    mesh_extrude(&left, shroud, v3(0, 0, 0), v3(0, 0, 1), v3(0, 1, 0), 0.035f, decal, {}, &skin::kPlastic);
     for (MeshVertex& v : left.verts) {
         float t = std::clamp((H.y + 0.2f - v.p.y) / 1.38f, 0.0f, 1.0f);
         v.p.x += -(0.3f + 0.13f * t);
     }
     mesh_recompute_normals(&left, 0);
+    // The right shroud's decal must read the same way round as the left's.
     Mesh right = left.mirrored_x();
-    mesh_flip_u(&right, 0, bike_skin::kGraphics);
-    // The edge and back vertices keep plain plastic.
-    for (MeshVertex& v : right.verts)
-        if (v.u < bike_skin::kGraphics.u0 || v.u > bike_skin::kGraphics.u1)
-            v.u = bike_skin::kPlastic.u0 + bike_skin::kPlastic.u1 - (bike_skin::kGraphics.u0 + bike_skin::kGraphics.u1 - v.u);
+    mesh_flip_u(&right, 0, skin::kShroud);
     b[kMatPlastic].append(left);
     b[kMatPlastic].append(right);
 }
 
 void frame_controls(const Geo& g, int lv, ModelBuild& b) {
-    const UvMap eng = uv_rect(bike_skin::kEngine);
+    const UvMap eng = uv_rect(skin::kEngine);
     for (int i = 0; i < 2; i++) {
         float sx = i == 0 ? -1.0f : 1.0f;
         Vec3f peg = g.peg[i];
         // Foot peg, its teeth in the texture, and its mount.
-        box(&b[kMatPaint], v3(sx * 0.5f, peg.y, peg.z), v3(0.2f, 0.03f, 0.075f), bike_skin::kEngine);
-        box(&b[kMatPaint], v3(sx * 0.29f, peg.y + 0.06f, peg.z + 0.02f), v3(0.05f, 0.09f, 0.08f), bike_skin::kFrame);
+        box(&b[kMatPaint], v3(sx * 0.5f, peg.y, peg.z), v3(0.2f, 0.03f, 0.075f), skin::kFrame);
+        box(&b[kMatPaint], v3(sx * 0.29f, peg.y + 0.06f, peg.z + 0.02f), v3(0.05f, 0.09f, 0.08f), skin::kFrame);
         if (lv == 2) continue;
         // Gear lever on the left, brake pedal on the right, ahead of the pegs.
         std::vector<Vec3f> lever = i == 0 ? std::vector<Vec3f>{v3(-0.26f, peg.y + 0.18f, peg.z - 0.5f), v3(-0.4f, peg.y + 0.12f, peg.z - 0.62f),
@@ -350,7 +387,7 @@ void frame_controls(const Geo& g, int lv, ModelBuild& b) {
     // Rear shock, its spring and reservoir, behind the engine.
     const Vec3f top = v3(0, 2.85f, g.pivot.z + 0.13f), bottom = v3(0, 1.55f, g.pivot.z + 0.45f);
     const Vec3f d = bottom - top;
-    cylinder(&b[kMatPaint], top, bottom, 0.06f, level_segments(12, lv, 6), uv_rect(bike_skin::kAnodised));
+    cylinder(&b[kMatPaint], top, bottom, 0.06f, level_segments(12, lv, 6), uv_rect(skin::kForkLeg));
     if (lv < 2) {
         std::vector<Vec3f> coil;
         const int turns = 7, per_turn = level_segments(12, lv, 6);
@@ -360,9 +397,9 @@ void frame_controls(const Geo& g, int lv, ModelBuild& b) {
             float t = 0.12f + 0.68f * float(k) / float(turns * per_turn);
             coil.push_back(top + d * t + (s1 * std::cos(a) + s2 * std::sin(a)) * 0.105f);
         }
-        mesh_tube(&b[kMatPaint], coil, 0.022f, level_segments(6, lv, 4), uv_rect(bike_skin::kAnodised));
+        mesh_tube(&b[kMatPaint], coil, 0.022f, level_segments(6, lv, 4), uv_rect(skin::kForkLeg));
         cylinder(&b[kMatPaint], top + v3(0.12f, -0.02f, 0.02f), top + v3(0.12f, -0.4f, 0.08f), 0.05f, level_segments(10, lv, 6),
-                 uv_rect(bike_skin::kAnodised));
+                 uv_rect(skin::kForkLeg));
     }
 }
 
@@ -405,45 +442,45 @@ std::vector<Vec3f> bar_line(const Geo& g, Vec3f mount) {
 }
 
 void fork_upper(const Geo& g, int lv, ModelBuild& b) {
-    const UvMap ano = uv_rect(bike_skin::kAnodised), chrome = uv_rect(bike_skin::kChrome);
+    const UvMap ano = uv_rect(skin::kForkLeg), chrome = uv_rect(skin::kForkChrome), bar_uv = uv_rect(skin::kBlack);
     const int sides = level_segments(16, lv, 6), per = level_segments(4, lv, 1);
     const float s_low = g.head_s - 0.2f, s_top = g.head_s + 0.36f;
     for (float sx : {-1.0f, 1.0f}) {
         cylinder(&b[kMatPaint], g.leg(1.25f, sx), g.leg(s_top + 0.1f, sx), 0.092f, sides, ano);
         cylinder(&b[kMatChrome], g.leg(s_top + 0.1f, sx), g.leg(s_top + 0.16f, sx), 0.072f, level_segments(12, lv, 6), chrome);
-        if (lv < 2) cylinder(&b[kMatPaint], g.leg(1.22f, sx), g.leg(1.29f, sx), 0.1f, sides, uv_rect(bike_skin::kRubber));
+        if (lv < 2) cylinder(&b[kMatPaint], g.leg(1.22f, sx), g.leg(1.29f, sx), 0.1f, sides, uv_rect(skin::kBlack));
     }
     const Outline clamp = clamp_outline(g, lv);
-    mesh_extrude(&b[kMatPaint], clamp, g.leg(s_low), v3(1, 0, 0), g.fwd, 0.13f, uv_rect(bike_skin::kAnodised));
-    mesh_extrude(&b[kMatPaint], clamp, g.leg(s_top), v3(1, 0, 0), g.fwd, 0.1f, uv_rect(bike_skin::kAnodised));
+    mesh_extrude(&b[kMatPaint], clamp, g.leg(s_low), v3(1, 0, 0), g.fwd, 0.13f, uv_rect(skin::kForkLeg));
+    mesh_extrude(&b[kMatPaint], clamp, g.leg(s_top), v3(1, 0, 0), g.fwd, 0.1f, uv_rect(skin::kForkLeg));
     // Bar risers and the handlebar with its cross bar and pad.
     const Vec3f mount = g.leg(s_top + 0.4f) + g.fwd * -0.2f;
     for (float sx : {-1.0f, 1.0f})
         box(&b[kMatPaint], g.leg(s_top + 0.21f) + g.fwd * -0.2f + v3(sx * 0.15f, 0, 0), v3(0.05f, 0.17f, 0.055f),
-            bike_skin::kAnodised, v3(1, 0, 0), g.axis);
-    std::vector<Vec3f> bar = spline(bar_line(g, mount), per);
-    mesh_tube(&b[kMatChrome], bar, 0.048f, level_segments(10, lv, 5), chrome);
+            skin::kForkLeg, v3(1, 0, 0), g.axis);
+    const std::vector<Vec3f> bar = spline(bar_line(g, mount), per);
+    mesh_tube(&b[kMatPaint], bar, 0.048f, level_segments(10, lv, 5), bar_uv);
     const Vec3f G = g.grip[1];
     const Vec3f cross_l = v3(-0.5f, mount.y + (G.y - mount.y) * 0.55f, mount.z + (G.z - mount.z) * 0.6f);
     const Vec3f cross_r = v3(0.5f, cross_l.y, cross_l.z);
-    cylinder(&b[kMatChrome], cross_l, cross_r, 0.028f, level_segments(8, lv, 4), chrome);
+    cylinder(&b[kMatPaint], cross_l, cross_r, 0.028f, level_segments(8, lv, 4), bar_uv);
     sweep(&b[kMatPlastic], {{cross_l * 0.62f + cross_r * 0.38f, 0.065f, 0.065f}, {cross_l * 0.38f + cross_r * 0.62f, 0.065f, 0.065f}},
-          v3(0, 1, 0), level_segments(10, lv, 5), uv_rect(bike_skin::kGraphics), 3);
+          v3(0, 1, 0), level_segments(10, lv, 5), uv_rect(skin::kPlastic), 3);
     // Grips, levers and their perches.
     for (int i = 0; i < 2; i++) {
         float sx = i == 0 ? -1.0f : 1.0f;
         Vec3f end = v3(sx * 1.31f, g.grip[i].y + 0.01f, g.grip[i].z + 0.01f);
         Vec3f in = v3(sx * 0.87f, g.grip[i].y - 0.02f, g.grip[i].z - 0.01f);
-        cylinder(&b[kMatMatte], in, end, 0.072f, level_segments(10, lv, 5), uv_rect(bike_skin::kRubber));
+        cylinder(&b[kMatMatte], in, end, 0.072f, level_segments(10, lv, 5), uv_rect(skin::kBlack));
         if (lv < 2) cylinder(&b[kMatMatte], in - vnorm(end - in) * 0.02f, in + vnorm(end - in) * 0.02f, 0.1f,
-                             level_segments(10, lv, 5), uv_rect(bike_skin::kRubber));
+                             level_segments(10, lv, 5), uv_rect(skin::kBlack));
         if (lv == 2) continue;
         Vec3f perch = v3(sx * 0.8f, g.grip[i].y - 0.03f, g.grip[i].z - 0.03f);
-        box(&b[kMatPaint], perch, v3(0.05f, 0.05f, 0.06f), bike_skin::kEngine);
+        box(&b[kMatPaint], perch, v3(0.05f, 0.05f, 0.06f), skin::kEngine);
         tube(&b[kMatChrome], {perch + v3(0, 0, -0.05f), v3(sx * 1.0f, perch.y - 0.02f, perch.z - 0.26f), v3(sx * 1.24f, perch.y - 0.04f, perch.z - 0.3f)},
-             0.018f, level_segments(3, lv, 1), level_segments(6, lv, 4), chrome);
+             0.018f, level_segments(3, lv, 1), level_segments(6, lv, 4), uv_rect(skin::kFrame));
     }
-    if (lv < 2) box(&b[kMatPaint], v3(0.7f, G.y + 0.06f, G.z - 0.06f), v3(0.06f, 0.04f, 0.05f), bike_skin::kEngine);
+    if (lv < 2) box(&b[kMatPaint], v3(0.7f, G.y + 0.06f, G.z - 0.06f), v3(0.06f, 0.04f, 0.05f), skin::kEngine);
 }
 
 // ---------------------------------------------------------------------------
@@ -452,18 +489,18 @@ void fork_upper(const Geo& g, int lv, ModelBuild& b) {
 void fork_lower(const Geo& g, int lv, ModelBuild& b) {
     const int sides = level_segments(14, lv, 6);
     for (float sx : {-1.0f, 1.0f}) {
-        cylinder(&b[kMatChrome], g.leg(0.14f, sx), g.leg(1.6f, sx), 0.066f, sides, uv_rect(bike_skin::kChrome));
+        cylinder(&b[kMatChrome], g.leg(0.14f, sx), g.leg(1.6f, sx), 0.066f, sides, uv_rect(skin::kForkChrome));
         sweep(&b[kMatPaint], {{g.leg(-0.16f, sx), 0.07f, 0.09f}, {g.leg(0.3f, sx), 0.075f, 0.1f}}, v3(1, 0, 0), sides,
-              uv_rect(bike_skin::kEngine), 3);
+              uv_rect(skin::kEngine), 3);
         // Guard wrapped round the front of the slider.
         sweep(&b[kMatPlastic],
               {{g.leg(0.28f, sx) + g.fwd * 0.08f, 0.085f, 0.016f},
                {g.leg(0.7f, sx) + g.fwd * 0.09f, 0.09f, 0.016f},
                {g.leg(1.12f, sx) + g.fwd * 0.09f, 0.085f, 0.016f}},
-              v3(1, 0, 0), level_segments(10, lv, 5), uv_rect(bike_skin::kPlastic), 2, -0.075f);
+              v3(1, 0, 0), level_segments(10, lv, 5), uv_rect(skin::kPlastic), 2, -0.075f);
     }
     cylinder(&b[kMatChrome], g.front + v3(-0.5f, 0, 0), g.front + v3(0.5f, 0, 0), 0.04f, level_segments(10, lv, 5),
-             uv_rect(bike_skin::kChrome));
+             uv_rect(skin::kFrame));
     // Front fender on the sliders, so it keeps its gap over the tyre through the fork's travel:
     // a long shallow blade from behind the legs out to a point in front.
     const float rise[] = {0.32f, 0.36f, 0.37f, 0.35f, 0.3f, 0.27f, 0.3f};
@@ -472,18 +509,18 @@ void fork_lower(const Geo& g, int lv, ModelBuild& b) {
     std::vector<Sec> fender;
     for (int k = 0; k < 7; k++) fender.push_back({g.front + v3(0, g.front_outer + rise[k], back[k]), width[k], 0.018f});
     smooth_sweep(&b[kMatPlastic], fender, level_segments(4, lv, 1), v3(1, 0, 0), level_segments(14, lv, 6),
-                 uv_rect(bike_skin::kPlastic), 2, 0.1f);
+                 uv_rect(skin::kPlastic), 2, 0.1f);
     // Its brace over the tyre between the guards.
     tube(&b[kMatPlastic], {g.leg(0.75f, -1) + g.fwd * 0.06f, g.front + v3(-0.2f, g.front_outer + 0.3f, 0.2f),
                            g.front + v3(0.2f, g.front_outer + 0.3f, 0.2f), g.leg(0.75f, 1) + g.fwd * 0.06f},
-         0.03f, level_segments(3, lv, 1), level_segments(8, lv, 4), uv_rect(bike_skin::kPlastic));
+         0.03f, level_segments(3, lv, 1), level_segments(8, lv, 4), uv_rect(skin::kPlastic));
     // Caliper on the left leg, over the disc's edge behind the axle.
     const Vec3f radial = vnorm(v3(0, 0.45f, 0.89f));
     const Vec3f caliper = g.front + v3(-0.21f, 0, 0) + radial * 0.38f;
-    box(&b[kMatPaint], caliper, v3(0.065f, 0.08f, 0.11f), bike_skin::kEngine, v3(1, 0, 0), radial);
+    box(&b[kMatPaint], caliper, v3(0.065f, 0.08f, 0.11f), skin::kEngine, v3(1, 0, 0), radial);
     if (lv < 2)
         box(&b[kMatPaint], (caliper + g.leg(0.1f, -1)) * 0.5f + v3(-0.06f, 0, 0), v3(0.02f, 0.05f, vec_length(caliper - g.leg(0.1f, -1)) * 0.5f),
-            bike_skin::kEngine, v3(1, 0, 0), vec_cross(v3(1, 0, 0), caliper - g.leg(0.1f, -1)));
+            skin::kEngine, v3(1, 0, 0), vec_cross(v3(1, 0, 0), caliper - g.leg(0.1f, -1)));
 }
 
 // ---------------------------------------------------------------------------
@@ -492,14 +529,14 @@ void fork_lower(const Geo& g, int lv, ModelBuild& b) {
 void swingarm(const Geo& g, int lv, ModelBuild& b) {
     const Vec3f P = g.pivot, R = g.rear;
     const int sides = level_segments(12, lv, 6), per = level_segments(3, lv, 1);
-    const UvMap frame_uv = uv_rect(bike_skin::kFrame);
+    const UvMap frame_uv = uv_rect(skin::kSwingarm);
     for (float sx : {-1.0f, 1.0f}) {
         Vec3f a = P + v3(sx * 0.31f, 0, -0.03f), e = R + v3(sx * 0.31f, 0.02f, 0.22f);
         smooth_sweep(&b[kMatPaint],
                      {{a, 0.055f, 0.13f}, {vlerp(a, e, 0.35f) + v3(0, 0.03f, 0), 0.05f, 0.12f}, {vlerp(a, e, 0.8f), 0.045f, 0.085f},
                       {e, 0.045f, 0.075f}},
                      per, v3(1, 0, 0), sides, frame_uv, 3.5f);
-        box(&b[kMatPaint], R + v3(sx * 0.32f, 0, 0.02f), v3(0.055f, 0.075f, 0.12f), bike_skin::kAnodised);
+        box(&b[kMatPaint], R + v3(sx * 0.32f, 0, 0.02f), v3(0.055f, 0.075f, 0.12f), skin::kSwingarm);
     }
     cylinder(&b[kMatPaint], P + v3(-0.36f, 0, 0), P + v3(0.36f, 0, 0), 0.075f, level_segments(12, lv, 6), frame_uv);
     // Cross brace in front of the tyre.
@@ -509,9 +546,9 @@ void swingarm(const Geo& g, int lv, ModelBuild& b) {
           P + v3(0.31f, 0.02f, 0.4f)},
          0.055f, per, level_segments(10, lv, 5), frame_uv);
     cylinder(&b[kMatChrome], R + v3(-0.42f, 0, 0), R + v3(0.42f, 0, 0), 0.035f, level_segments(10, lv, 5),
-             uv_rect(bike_skin::kChrome));
+             uv_rect(skin::kFrame));
     // Linkage under the arms to the shock's foot.
-    box(&b[kMatPaint], v3(0, P.y - 0.22f, P.z + 0.42f), v3(0.1f, 0.05f, 0.22f), bike_skin::kFrame, v3(1, 0, 0),
+    box(&b[kMatPaint], v3(0, P.y - 0.22f, P.z + 0.42f), v3(0.1f, 0.05f, 0.22f), skin::kSwingarm, v3(1, 0, 0),
         v3(0, 1, 0.35f));
     // Chain: top and bottom runs and the turns round both sprockets.
     const float r1 = 0.12f, r2 = 0.37f, cx = -0.2f;
@@ -522,14 +559,14 @@ void swingarm(const Geo& g, int lv, ModelBuild& b) {
     for (int k = 0; k <= arc; k++) loop.push_back({at(c2, r2, kPi * float(k) / float(arc)), 0.022f, 0.028f, 2, 0, {}});
     for (int k = 0; k <= arc; k++) loop.push_back({at(c1, r1, kPi + kPi * float(k) / float(arc)), 0.022f, 0.028f, 2, 0, {}});
     loop.push_back(loop.front());
-    mesh_sweep(&b[kMatMatte], loop, v3(1, 0, 0), 4, uv_rect(bike_skin::kRubber), false, false);
+    mesh_sweep(&b[kMatMatte], loop, v3(1, 0, 0), 4, uv_rect(skin::kBlack), false, false);
     if (lv < 2) {
-        box(&b[kMatMatte], P + v3(-0.3f, 0.14f, 0.45f), v3(0.04f, 0.03f, 0.35f), bike_skin::kRubber);
-        box(&b[kMatMatte], v3(cx, R.y - r2 - 0.06f, R.z - 0.55f), v3(0.05f, 0.1f, 0.16f), bike_skin::kRubber);
+        box(&b[kMatMatte], P + v3(-0.3f, 0.14f, 0.45f), v3(0.04f, 0.03f, 0.35f), skin::kBlack);
+        box(&b[kMatMatte], v3(cx, R.y - r2 - 0.06f, R.z - 0.55f), v3(0.05f, 0.1f, 0.16f), skin::kBlack);
         // Rear caliper over the right disc, hanging below the arm.
         Vec3f caliper = R + v3(0.17f, -0.28f, -0.18f);
-        box(&b[kMatPaint], caliper, v3(0.055f, 0.07f, 0.09f), bike_skin::kEngine);
-        box(&b[kMatPaint], (caliper + R + v3(0.3f, 0, 0)) * 0.5f, v3(0.02f, 0.16f, 0.05f), bike_skin::kEngine, v3(1, 0, 0),
+        box(&b[kMatPaint], caliper, v3(0.055f, 0.07f, 0.09f), skin::kEngine);
+        box(&b[kMatPaint], (caliper + R + v3(0.3f, 0, 0)) * 0.5f, v3(0.02f, 0.16f, 0.05f), skin::kEngine, v3(1, 0, 0),
             vnorm(R + v3(0.3f, 0, 0) - caliper));
     }
 }
@@ -582,9 +619,12 @@ void wheel(const BikeInfo& row, bool front, int lv, ModelBuild& b) {
     for (auto it = left_wall.rbegin(); it != left_wall.rend(); ++it) right_wall.push_back({it->r, -it->h});
     for (int s = 0; s < sectors; s++) {
         float a0 = 2 * kPi * float(s) / float(sectors), a1 = 2 * kPi * float(s + 1) / float(sectors);
-        mesh_lathe_arc(&b[kMatMatte], left_wall, o, axis, ref, a0, a1, per_sector, uv_rect(wheel_skin::kSidewall));
-        mesh_lathe_arc(&b[kMatMatte], tread, o, axis, ref, a0, a1, per_sector, uv_rect(wheel_skin::kTread));
-        mesh_lathe_arc(&b[kMatMatte], right_wall, o, axis, ref, a0, a1, per_sector, uv_rect(wheel_skin::kSidewall));
+        // The sidewall picture has the rim at its bottom; the left wall's profile starts there.
+        size_t first = b[kMatMatte].verts.size();
+        mesh_lathe_arc(&b[kMatMatte], left_wall, o, axis, ref, a0, a1, per_sector, uv_rect(skin::kSidewall));
+        mesh_flip_v(&b[kMatMatte], first, skin::kSidewall);
+        mesh_lathe_arc(&b[kMatMatte], tread, o, axis, ref, a0, a1, per_sector, uv_rect(skin::kTread));
+        mesh_lathe_arc(&b[kMatMatte], right_wall, o, axis, ref, a0, a1, per_sector, uv_rect(skin::kSidewall));
     }
     // Knobs: a centre row and staggered shoulder knobs.
     if (knob > 0) {
@@ -595,7 +635,7 @@ void wheel(const BikeInfo& row, bool front, int lv, ModelBuild& b) {
             auto put = [&](float x, float hx, float ht) {
                 Vec3f c = v3(x, 0, 0) + radial * (crown + knob * 0.5f - 0.004f);
                 mesh_box(&b[kMatMatte], c, v3(1, 0, 0), radial, vec_cross(v3(1, 0, 0), radial),
-                         v3(hx, knob * 0.5f + 0.004f, ht), uv_rect(wheel_skin::kKnob));
+                         v3(hx, knob * 0.5f + 0.004f, ht), uv_rect(skin::kTread));
             };
             if (k % 2 == 0)
                 put(0, half * 0.28f, 0.045f);
@@ -610,13 +650,13 @@ void wheel(const BikeInfo& row, bool front, int lv, ModelBuild& b) {
                      {{rim - 0.06f, -rim_half}, {rim + 0.02f, -rim_half}, {rim + 0.02f, -rim_half + 0.02f}, {rim - 0.01f, -rim_half + 0.03f},
                       {rim - 0.01f, rim_half - 0.03f}, {rim + 0.02f, rim_half - 0.02f}, {rim + 0.02f, rim_half}, {rim - 0.06f, rim_half},
                       {rim - 0.075f, 0}, {rim - 0.06f, -rim_half}},
-                     o, axis, ref, rim_seg, uv_rect(wheel_skin::kRim));
+                     o, axis, ref, rim_seg, uv_rect(skin::kRim));
     // Hub with its spoke flanges.
     mesh_lathe(&b[kMatPaint],
                {{0, -0.24f}, {0.055f, -0.24f}, {0.06f, -0.17f}, {0.1f, -0.155f}, {0.15f, -0.145f}, {0.15f, -0.12f},
                 {0.09f, -0.105f}, {0.085f, 0}, {0.09f, 0.105f}, {0.15f, 0.12f}, {0.15f, 0.145f}, {0.1f, 0.155f},
                 {0.06f, 0.17f}, {0.055f, 0.24f}, {0, 0.24f}},
-               o, axis, ref, level_segments(20, lv, 8), uv_rect(wheel_skin::kHub));
+               o, axis, ref, level_segments(20, lv, 8), uv_rect(skin::kHub));
     // Spokes, crossed three times, from both flanges to the rim's centre line.
     if (lv < 2) {
         const int spokes = 36;
@@ -627,7 +667,7 @@ void wheel(const BikeInfo& row, bool front, int lv, ModelBuild& b) {
             float ar = ah + lead * 2 * kPi * 3.0f / float(spokes);
             Vec3f hub = v3(side * 0.132f, 0.145f * std::cos(ah), 0.145f * std::sin(ah));
             Vec3f end = v3(side * 0.02f, (rim - 0.065f) * std::cos(ar), (rim - 0.065f) * std::sin(ar));
-            mesh_tube(&b[kMatChrome], {hub, end}, 0.012f, lv == 0 ? 4 : 3, uv_rect(wheel_skin::kSpoke), false);
+            mesh_tube(&b[kMatChrome], {hub, end}, 0.012f, lv == 0 ? 4 : 3, uv_rect(skin::kSpokes), false);
         }
     }
     // Brake disc (front left, rear right) with a wavy edge; the rear sprocket on the left.
@@ -641,7 +681,7 @@ void wheel(const BikeInfo& row, bool front, int lv, ModelBuild& b) {
         inner_edge.push_back({0.1f * std::cos(a), 0.1f * std::sin(a)});
     }
     mesh_ring_extrude(&b[kMatChrome], outer_edge, inner_edge, v3(disc_x, 0, 0), v3(0, 1, 0), v3(0, 0, 1), 0.018f,
-                      uv_rect(wheel_skin::kDisc));
+                      uv_rect(skin::kDisc));
     if (!front) {
         const int teeth = 50;
         const int pts = lv == 2 ? 24 : teeth * 2;
@@ -653,7 +693,7 @@ void wheel(const BikeInfo& row, bool front, int lv, ModelBuild& b) {
             ti.push_back({0.12f * std::cos(a), 0.12f * std::sin(a)});
         }
         mesh_ring_extrude(&b[kMatPaint], to, ti, v3(-0.2f, 0, 0), v3(0, 1, 0), v3(0, 0, 1), 0.025f,
-                          uv_rect(wheel_skin::kSprocket));
+                          uv_rect(skin::kHub));
     }
 }
 

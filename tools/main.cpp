@@ -3,12 +3,14 @@
 // program.
 #include "engine/rmd160.h"
 #include "engine/sys_files.h"
-#include "tools/data_set.h"
 #include "tools/bike_models.h"
+#include "tools/data_set.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
 #include "tools/ground_textures.h"
 #include "tools/rider_models.h"
+#include "tools/screen_images.h"
+#include "tools/skins.h"
 #include "tools/statue_models.h"
 #include "tools/stock_shapes.h"
 #include "tools/tileinfo_rabbithill.h"
@@ -25,6 +27,8 @@ static void (*const kWriters[])(DataSet*) = {
     ground_textures_write,
     tileinfo_rabbithill_write,
     track_rabbithill_assets_write,
+    skins_write,
+    screen_images_write,
     statue_models_write,
     bike_models_write,
     rider_models_write,

@@ -12,7 +12,7 @@ float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
 // Texture coordinates of a point by the map; s and t are the primitive's own
 // parameters in 0..1.
 void map_uv(const UvMap& uv, Vec3f p, float s, float t, float* u, float* v) {
-    float a = s, b = t;
+    float a = uv.swap ? t : s, b = uv.swap ? s : t;
     if (uv.mode == 1) {
         a = (p.z - uv.lo_a) / (uv.hi_a - uv.lo_a);
         b = (uv.hi_b - p.y) / (uv.hi_b - uv.lo_b);
@@ -305,7 +305,17 @@ void mesh_recompute_normals(Mesh* m, size_t first) {
 }
 
 void mesh_flip_u(Mesh* m, size_t first, UvRect rect) {
-    for (size_t i = first; i < m->verts.size(); i++) m->verts[i].u = rect.u0 + rect.u1 - m->verts[i].u;
+    for (size_t i = first; i < m->verts.size(); i++) {
+        MeshVertex& v = m->verts[i];
+        if (v.u >= rect.u0 && v.u <= rect.u1 && v.v >= rect.v0 && v.v <= rect.v1) v.u = rect.u0 + rect.u1 - v.u;
+    }
+}
+
+void mesh_flip_v(Mesh* m, size_t first, UvRect rect) {
+    for (size_t i = first; i < m->verts.size(); i++) {
+        MeshVertex& v = m->verts[i];
+        if (v.u >= rect.u0 && v.u <= rect.u1 && v.v >= rect.v0 && v.v <= rect.v1) v.v = rect.v0 + rect.v1 - v.v;
+    }
 }
 
 void mesh_box(Mesh* m, Vec3f centre, Vec3f ax, Vec3f ay, Vec3f az, Vec3f half, const UvMap& uv, Influence w) {

@@ -62,6 +62,7 @@ struct UvMap {
     // 2: projected from above: u from x (lo..hi), v from z (lo..hi).
     int mode = 0;
     float lo_a = 0, hi_a = 1, lo_b = 0, hi_b = 1;
+    bool swap = false;  // mode 0: u along, v around instead
 };
 UvMap uv_rect(UvRect r);
 UvMap uv_side(UvRect r, float z0, float z1, float y0, float y1);
@@ -141,9 +142,12 @@ void mesh_surface(Mesh* m, const std::function<Vec3f(float, float)>& p, int rows
 // Per-vertex normals from the triangles that use each vertex, for vertices
 // from first on (after a primitive was bent out of shape).
 void mesh_recompute_normals(Mesh* m, size_t first);
-// Mirrors texture u inside rect for vertices from first on (a decal that
-// must read the right way round on the other side).
+// Mirrors texture u inside rect for the vertices from first on that take their
+// coordinates from rect (a decal that must read the right way round on the
+// other side); other vertices keep theirs.
 void mesh_flip_u(Mesh* m, size_t first, UvRect rect);
+// The same for v (a picture whose top belongs at the primitive's other end).
+void mesh_flip_v(Mesh* m, size_t first, UvRect rect);
 
 // Helpers.
 Vec3f vnorm(Vec3f a);

@@ -2,10 +2,21 @@
 // Shared by the data set's model builders: materials, levels of detail and
 // the archive members they become.
 #include "tools/data_set.h"
+#include "tools/skin_layout.h"
 #include "tools/zm_writer.h"
 
 #include <functional>
 #include <string>
+
+// A region of a picture layout as texture coordinates, whole or either half.
+constexpr UvRect uv_of(const SkinRect& r) { return {r.u0, r.v0, r.u1, r.v1}; }
+constexpr UvRect left_half(const SkinRect& r) { return {r.u0, r.v0, (r.u0 + r.u1) / 2, r.v1}; }
+constexpr UvRect right_half(const SkinRect& r) { return {(r.u0 + r.u1) / 2, r.v0, r.u1, r.v1}; }
+
+// A number plate's texture is the plate's face: the whole picture, upright;
+// the plate's back and edges take a texel of its background.
+constexpr UvRect kPlateFace{0, 0, 1, 1};
+constexpr UvRect kPlateEdge{0.02f, 0.02f, 0.03f, 0.03f};
 
 // Levels of detail: the model itself, then "_lod5" (drawn from 32 ft) and
 // "_lod6" (from 64 ft) at the default detail setting.

@@ -7,7 +7,6 @@
 #include "bike/rider_skeleton.h"
 #include "tools/mesh.h"
 #include "tools/model_set.h"
-#include "tools/skin_layout.h"
 
 #include <cmath>
 
@@ -21,9 +20,24 @@ float shin_length() { return g_bike_models[0]->shin; }
 Vec3f v3(float x, float y, float z) { return Vec3f{x, y, z}; }
 Vec3f pivot(RiderBone b) { return g_rider_rest_pose.pivot[b]; }
 
-void flip_v(Mesh* m, size_t first, UvRect r) {
-    for (size_t i = first; i < m->verts.size(); i++) m->verts[i].v = r.v0 + r.v1 - m->verts[i].v;
-}
+// The regions of the riding-gear and helmet pictures.
+namespace skin {
+// Front and back side by side: the torso's seam runs down its right side.
+const UvRect kJersey = {rider_skin::kJerseyFront.u0, rider_skin::kJerseyFront.v0, rider_skin::kJerseyBack.u1,
+                        rider_skin::kJerseyBack.v1};
+const UvRect kSleeve = uv_of(rider_skin::kSleeve);
+const UvRect kGlove = uv_of(rider_skin::kGlove);
+const UvRect kPants = uv_of(rider_skin::kPants);
+const UvRect kBelt = uv_of(rider_skin::kBelt);
+const UvRect kBoot = uv_of(rider_skin::kBoot);
+const UvRect kSole = {rider_skin::kBoot.u0, rider_skin::kBoot.v1 - 0.02f, rider_skin::kBoot.u1, rider_skin::kBoot.v1};
+const UvRect kSkin = uv_of(rider_skin::kSkin);
+const UvRect kShell = uv_of(helmet_skin::kShell);
+const UvRect kPeak = uv_of(helmet_skin::kPeak);
+const UvRect kChin = uv_of(helmet_skin::kChin);
+const UvRect kLens = uv_of(helmet_skin::kLens);
+const UvRect kStrap = uv_of(helmet_skin::kStrap);
+}  // namespace skin
 
 Influence one(RiderBone b) { return influence_one(b); }
 Influence blend(RiderBone a, RiderBone b, float t) { return influence_blend(a, b, t); }
@@ -37,11 +51,11 @@ struct LimbSec {
 };
 
 // A limb along x (arms, sign = side) or down y (legs) through sections.
-void limb(Mesh* m, const std::vector<LimbSec>& secs, Vec3f origin, Vec3f dir, Vec3f side, int sides, UvRect uv,
+void limb(Mesh* m, const std::vector<LimbSec>& secs, Vec3f origin, Vec3f dir, Vec3f side, int sides, const UvMap& uv,
           float squareness = 2) {
     std::vector<Station> st;
     for (const LimbSec& s : secs) st.push_back({origin + dir * s.at, s.r, s.r2, squareness, 0, s.w});
-    mesh_sweep(m, st, side, sides, uv_rect(uv), true, true);
+    mesh_sweep(m, st, side, sides, uv, true, true);
 }
 
 void torso(ModelBuild& b, int lv, bool first_person) {
@@ -51,31 +65,32 @@ void torso(ModelBuild& b, int lv, bool first_person) {
         float y, rx, rz, z;
     };
     // Pants: seat, hips and belt line.
-    const Sec pants[] = {{-1.04f, 0.2f, 0.16f, 0.03f}, {-0.96f, 0.36f, 0.25f, 0.03f}, {-0.86f, 0.45f, 0.3f, 0.04f},
-                         {-0.7f, 0.44f, 0.29f, 0.02f},  {-0.5f, 0.41f, 0.27f, 0.01f}};
+    // Sections from the top down: the pictures' tops are the collar and the belt
+    // line, and the rings run from the right side across the front first.
+    const Sec pants[] = {{-0.5f, 0.41f, 0.27f, 0.01f}, {-0.7f, 0.44f, 0.29f, 0.02f}, {-0.86f, 0.45f, 0.3f, 0.04f},
+                         {-0.96f, 0.36f, 0.25f, 0.03f}, {-1.04f, 0.2f, 0.16f, 0.03f}};
     std::vector<Station> st;
     for (const Sec& s : pants) st.push_back({v3(0, s.y, s.z), s.rx, s.rz, 2.2f, 0, t});
-    size_t first = b[kMatCloth].verts.size();
-    mesh_sweep(&b[kMatCloth], st, v3(1, 0, 0), sides, uv_rect(gear_skin::kPants), true, false);
-    flip_v(&b[kMatCloth], first, gear_skin::kPants);
+    mesh_sweep(&b[kMatCloth], st, v3(1, 0, 0), sides, uv_rect(skin::kPants), false, true);
     // Belt.
     if (lv < 2)
         mesh_sweep(&b[kMatMatte], {{v3(0, -0.56f, 0.01f), 0.425f, 0.285f, 2.2f, 0, t}, {v3(0, -0.48f, 0.01f), 0.42f, 0.28f, 2.2f, 0, t}},
-                   v3(1, 0, 0), sides, uv_rect(gear_skin::kBelt), false, false);
+                   v3(1, 0, 0), sides, uv_rect(skin::kBelt), false, false);
     if (first_person) return;
     // Jersey: over the belt, out over the chest, in to the neck.
-    const Sec jersey[] = {{-0.6f, 0.44f, 0.29f, 0.01f}, {-0.3f, 0.41f, 0.28f, 0.0f}, {0.1f, 0.43f, 0.31f, -0.02f},
-                          {0.5f, 0.49f, 0.33f, -0.02f}, {0.78f, 0.5f, 0.3f, 0.0f},  {0.92f, 0.34f, 0.22f, 0.01f},
-                          {1.0f, 0.17f, 0.15f, 0.02f}};
+    const Sec jersey[] = {{1.0f, 0.17f, 0.15f, 0.02f},  {0.92f, 0.34f, 0.22f, 0.01f}, {0.78f, 0.5f, 0.3f, 0.0f},
+                          {0.5f, 0.49f, 0.33f, -0.02f}, {0.1f, 0.43f, 0.31f, -0.02f}, {-0.3f, 0.41f, 0.28f, 0.0f},
+                          {-0.6f, 0.44f, 0.29f, 0.01f}};
     st.clear();
     for (const Sec& s : jersey) st.push_back({v3(0, s.y, s.z), s.rx, s.rz, 2.4f, 0, t});
-    first = b[kMatCloth].verts.size();
-    mesh_sweep(&b[kMatCloth], st, v3(1, 0, 0), sides, uv_rect(gear_skin::kJersey), true, true);
-    flip_v(&b[kMatCloth], first, gear_skin::kJersey);
+    mesh_sweep(&b[kMatCloth], st, v3(1, 0, 0), sides, uv_rect(skin::kJersey), true, true);
+    // Neck, and the brace round the collar.
+    mesh_sweep(&b[kMatCloth], {{v3(0, 0.9f, 0.03f), 0.14f, 0.14f, 2, 0, t}, {v3(0, 1.2f, 0.05f), 0.13f, 0.13f, 2, 0, t}},
+               v3(1, 0, 0), level_segments(12, lv, 6), uv_rect(skin::kSkin), false, true);
     // Neck brace round the collar.
     mesh_lathe(&b[kMatPlastic],
                {{0.2f, -0.03f}, {0.33f, -0.02f}, {0.35f, 0.04f}, {0.3f, 0.09f}, {0.2f, 0.1f}, {0.18f, 0.04f}, {0.2f, -0.03f}},
-               v3(0, 0.86f, 0.02f), v3(0, 1, 0), v3(1, 0, 0), level_segments(20, lv, 8), uv_rect(gear_skin::kNeckBrace), t);
+               v3(0, 0.86f, 0.02f), v3(0, 1, 0), v3(1, 0, 0), level_segments(20, lv, 8), uv_rect(skin::kBelt), t);
 }
 
 void arm(ModelBuild& b, int lv, float sx, bool first_person) {
@@ -98,22 +113,24 @@ void arm(ModelBuild& b, int lv, float sx, bool first_person) {
         {elbow + 0.92f, 0.1f, 0.095f, one(fore)},
     };
     if (first_person) sleeve.erase(sleeve.begin(), sleeve.begin() + 2);
-    limb(&b[kMatCloth], sleeve, o, dir, v3(0, 0, 1), sides, gear_skin::kSleeve);
+    UvMap sleeve_uv = uv_rect(skin::kSleeve);
+    sleeve_uv.swap = true;  // the picture runs from the shoulder (left) to the cuff (right)
+    limb(&b[kMatCloth], sleeve, o, dir, v3(0, 0, 1), sides, sleeve_uv);
     // Glove: gauntlet and fist round the grip (which runs through the fist along z).
     const float wrist = elbow + forearm_length() - 0.25f;  // the grip runs through the fist
     const Influence f = one(fore);
     limb(&b[kMatCloth],
          {{wrist - 0.06f, 0.125f, 0.12f, f}, {wrist + 0.04f, 0.12f, 0.115f, f}, {wrist + 0.1f, 0.13f, 0.105f, f},
           {wrist + 0.24f, 0.14f, 0.115f, f}, {wrist + 0.34f, 0.12f, 0.1f, f}, {wrist + 0.38f, 0.07f, 0.065f, f}},
-         o, dir, v3(0, 0, 1), level_segments(12, lv, 6), gear_skin::kGlove, 3);
+         o, dir, v3(0, 0, 1), level_segments(12, lv, 6), uv_rect(skin::kGlove), 3);
     if (lv < 2)
         mesh_ellipsoid(&b[kMatCloth], o + dir * (wrist + 0.16f) + v3(0, 0.02f, -0.13f), v3(1, 0, 0), v3(0, 1, 0),
                        v3(0, 0, 1), v3(0.08f, 0.05f, 0.05f), level_segments(6, lv, 3), level_segments(10, lv, 5),
-                       uv_rect(gear_skin::kGlove), f);
+                       uv_rect(skin::kGlove), f);
     // Elbow guard under the sleeve's cloth.
     if (lv == 0)
         mesh_ellipsoid(&b[kMatPlastic], o + dir * elbow + v3(0, 0, 0.1f), v3(1, 0, 0), v3(0, 1, 0), v3(0, 0, 1),
-                       v3(0.14f, 0.12f, 0.07f), 5, 10, uv_rect(gear_skin::kKneeGuard), blend(upper, fore, 0.5f));
+                       v3(0.14f, 0.12f, 0.07f), 5, 10, uv_rect(skin::kSleeve), blend(upper, fore, 0.5f));
 }
 
 void leg(ModelBuild& b, int lv, float sx) {
@@ -133,29 +150,29 @@ void leg(ModelBuild& b, int lv, float sx) {
           {-(knee - 0.15f), 0.16f, 0.165f, blend(thigh, shin, 0.85f)},
           {-(knee - 0.4f), 0.15f, 0.155f, one(shin)},
           {-(knee - 0.85f), 0.14f, 0.145f, one(shin)}},
-         o, down, v3(1, 0, 0), sides, gear_skin::kPants);
+         o, down, v3(1, 0, 0), sides, uv_rect(skin::kPants));
     // Knee guard.
     mesh_ellipsoid(&b[kMatPlastic], o + v3(0, knee + 0.02f, -0.13f), v3(1, 0, 0), v3(0, 1, 0), v3(0, 0, 1),
                    v3(0.145f, 0.21f, 0.075f), level_segments(8, lv, 4), level_segments(12, lv, 6),
-                   uv_rect(gear_skin::kKneeGuard), blend(thigh, shin, 0.6f));
+                   uv_rect(skin::kBoot), blend(thigh, shin, 0.6f));
     // Boot: shaft from below the knee, the foot forward (-z), a flat sole.
     const Influence s = one(shin);
     const float foot = knee - shin_length();  // the shin bone's end: the foot on the peg
     limb(&b[kMatPlastic],
          {{-(knee - 0.72f), 0.2f, 0.2f, s}, {-(knee - 0.95f), 0.185f, 0.19f, s}, {-(foot + 0.3f), 0.15f, 0.16f, s},
           {-(foot + 0.16f), 0.14f, 0.15f, s}},
-         o + v3(0, 0, 0.02f), down, v3(1, 0, 0), sides, gear_skin::kBoot, 2.4f);
+         o + v3(0, 0, 0.02f), down, v3(1, 0, 0), sides, uv_rect(skin::kBoot), 2.4f);
     const float fy = foot + 0.13f;
     std::vector<Station> toe = {{v3(o.x, fy, 0.2f), 0.11f, 0.09f, 3, 0, s},   {v3(o.x, fy + 0.01f, 0.06f), 0.13f, 0.11f, 3, 0, s},
                                 {v3(o.x, fy - 0.01f, -0.18f), 0.13f, 0.1f, 3, 0, s}, {v3(o.x, fy - 0.03f, -0.36f), 0.105f, 0.07f, 3, 0, s},
                                 {v3(o.x, fy - 0.04f, -0.44f), 0.05f, 0.04f, 3, 0, s}};
-    mesh_sweep(&b[kMatPlastic], toe, v3(1, 0, 0), sides, uv_rect(gear_skin::kBoot), true, true);
+    mesh_sweep(&b[kMatPlastic], toe, v3(1, 0, 0), sides, uv_rect(skin::kBoot), true, true);
     mesh_box(&b[kMatMatte], v3(o.x, foot + 0.015f, -0.1f), v3(1, 0, 0), v3(0, 1, 0), v3(0, 0, 1), v3(0.125f, 0.025f, 0.33f),
-             uv_rect(gear_skin::kSole), s);
+             uv_rect(skin::kSole), s);
     if (lv == 0)
         for (int k = 0; k < 3; k++)
             mesh_box(&b[kMatChrome], v3(o.x + sx * 0.19f, foot + 0.35f + 0.2f * float(k), 0.0f), v3(1, 0, 0), v3(0, 1, 0),
-                     v3(0, 0, 1), v3(0.02f, 0.03f, 0.07f), uv_rect(gear_skin::kBuckle), s);
+                     v3(0, 0, 1), v3(0.02f, 0.03f, 0.07f), uv_rect(skin::kBelt), s);
 }
 
 }  // namespace
@@ -196,11 +213,11 @@ ZmModel helmet_model(int level) {
             float th = 2 * kPi * s, ph = -0.85f + t * (kPi / 2 + 0.85f);
             return c + v3(rx * std::cos(ph) * std::sin(th), ry * std::sin(ph), rz * std::cos(ph) * std::cos(th));
         },
-        rings, around, true, uv_rect(helmet_skin::kShell), 0);
-    flip_v(&b[kMatPlastic], first, helmet_skin::kShell);
+        rings, around, true, uv_rect(skin::kShell), 0);
+    mesh_flip_v(&b[kMatPlastic], first, skin::kShell);
     // Lining closing the neck opening.
     mesh_lathe(&b[kMatMatte], {{0, 0}, {0.25f, 0}, {0.29f, 0.01f}}, c + v3(0, -0.3f, 0), v3(0, -1, 0), v3(1, 0, 0), around,
-               uv_rect(helmet_skin::kLining));
+               uv_rect(skin::kStrap));
     // Chin guard round the front below the goggles, out to a point.
     std::vector<Station> chin;
     const int chin_n = level_segments(8, level, 4);
@@ -210,15 +227,15 @@ ZmModel helmet_model(int level) {
         Vec3f p = c + v3(0.34f * std::sin(a), -0.22f - 0.08f * std::cos(a), -0.38f * std::cos(a) * reach);
         chin.push_back({p, 0.13f, 0.06f, 2.6f, 0, {}});
     }
-    mesh_sweep(&b[kMatPlastic], chin, v3(0, 1, 0), level_segments(10, level, 5), uv_rect(helmet_skin::kChin), true, true);
+    mesh_sweep(&b[kMatPlastic], chin, v3(0, 1, 0), level_segments(10, level, 5), uv_rect(skin::kChin), true, true);
     if (level < 2)
         mesh_box(&b[kMatMatte], c + v3(0, -0.3f, -0.58f), v3(1, 0, 0), vnorm(v3(0, 1, -0.3f)),
-                 vec_cross(v3(1, 0, 0), vnorm(v3(0, 1, -0.3f))), v3(0.07f, 0.05f, 0.03f), uv_rect(helmet_skin::kVent));
+                 vec_cross(v3(1, 0, 0), vnorm(v3(0, 1, -0.3f))), v3(0.07f, 0.05f, 0.03f), uv_rect(skin::kChin));
     // Peak over the eyes, reaching forward and up.
     std::vector<Station> peak = {{c + v3(0, 0.3f, -0.2f), 0.26f, 0.02f, 2, 0.04f, {}},
                                  {c + v3(0, 0.33f, -0.45f), 0.3f, 0.02f, 2, 0.07f, {}},
                                  {c + v3(0, 0.4f, -0.72f), 0.27f, 0.016f, 2, 0.07f, {}}};
-    mesh_sweep(&b[kMatPlastic], peak, v3(1, 0, 0), level_segments(12, level, 6), uv_rect(helmet_skin::kPeak), true, true);
+    mesh_sweep(&b[kMatPlastic], peak, v3(1, 0, 0), level_segments(12, level, 6), uv_rect(skin::kPeak), true, true);
     // Goggles: frame, lens and the strap round the back of the shell.
     std::vector<Station> frame, lens, strap;
     const int g_n = level_segments(10, level, 4);
@@ -232,10 +249,10 @@ ZmModel helmet_model(int level) {
         float a = 1.1f + (2 * kPi - 2.2f) * float(k) / float(g_n * 2);
         strap.push_back({c + v3(std::sin(a) * 0.376f, -0.03f, -std::cos(a) * 0.447f), 0.045f, 0.008f, 2, 0, {}});
     }
-    mesh_sweep(&b[kMatMatte], frame, v3(0, 1, 0), level_segments(8, level, 4), uv_rect(helmet_skin::kGoggleFrame), true, true);
-    mesh_sweep(&b[kMatChrome], lens, v3(0, 1, 0), level_segments(8, level, 4), uv_rect(helmet_skin::kLens), true, true);
+    mesh_sweep(&b[kMatMatte], frame, v3(0, 1, 0), level_segments(8, level, 4), uv_rect(skin::kStrap), true, true);
+    mesh_sweep(&b[kMatChrome], lens, v3(0, 1, 0), level_segments(8, level, 4), uv_rect(skin::kLens), true, true);
     if (level < 2)
-        mesh_sweep(&b[kMatCloth], strap, v3(0, 1, 0), 4, uv_rect(helmet_skin::kStrap), false, false);
+        mesh_sweep(&b[kMatCloth], strap, v3(0, 1, 0), 4, uv_rect(skin::kStrap), false, false);
     return model_from_build(b, v3(0, 0, 0));
 }
 

@@ -1,72 +1,62 @@
 #pragma once
-// Where the data set's models take their colours from: each model textures
-// its surfaces from fixed rectangles (regions) of the texture it is drawn
-// with, so a texture painted to this layout dresses every model that uses it.
-// All four skins are square; a region is a quarter-by-quarter cell or a block
-// of cells, kept a little inside its cell so that mipmaps do not bleed.
-#include "tools/mesh.h"
+// Where each part of a bike, wheel, riding-gear and helmet picture lies, in
+// texture coordinates: u to the right, v down from the picture's top row, both
+// 0..1. The models map their faces into these rectangles and the pictures
+// paint them, so every skin variant fits every model of its kind.
+//
+// Each rectangle is painted to its edges with the same colour a little beyond
+// (mip levels blend neighbours), so a face may use the whole rectangle.
 
-#include <cstdint>
+struct SkinRect {
+    float u0, v0, u1, v1;
+};
 
-// A cell block: columns c0..c1 and rows r0..r1 of the 4 x 4 grid (inclusive).
-constexpr UvRect skin_cells(int c0, int r0, int c1, int r1) {
-    constexpr float kInset = 1.0f / 64;
-    return UvRect{c0 * 0.25f + kInset, r0 * 0.25f + kInset, (c1 + 1) * 0.25f - kInset, (r1 + 1) * 0.25f - kInset};
-}
-
-// The bike texture (frame, forks, swingarm; "crf450v2013.png" and its kin).
+// Bike graphics ("@<bike>.png" and its "-alt1", "-alt2" variants): 256 x 256.
 namespace bike_skin {
-constexpr UvRect kPlastic = skin_cells(0, 0, 1, 1);   // the bike's colour: fenders, shrouds, guards
-constexpr UvRect kGraphics = skin_cells(2, 0, 3, 1);  // shroud and tank decals, seen from the side
-constexpr UvRect kSeat = skin_cells(0, 2, 0, 2);
-constexpr UvRect kFrame = skin_cells(1, 2, 1, 2);
-constexpr UvRect kEngine = skin_cells(2, 2, 2, 2);
-constexpr UvRect kChrome = skin_cells(3, 2, 3, 2);    // fork tubes, exhaust, bars
-constexpr UvRect kRubber = skin_cells(0, 3, 0, 3);    // grips, chain, pegs, black parts
-constexpr UvRect kAnodised = skin_cells(1, 3, 1, 3);  // fork legs, clamps, hubs' trim, spring
-constexpr UvRect kMuffler = skin_cells(2, 3, 2, 3);
-constexpr UvRect kRadiator = skin_cells(3, 3, 3, 3);
+constexpr int kSide = 256;
+constexpr SkinRect kShroud = {0.0f, 0.0f, 1.0f, 0.25f};         // tank and radiator shrouds, both sides
+constexpr SkinRect kSidePlate = {0.0f, 0.25f, 0.5f, 0.5f};      // side number plates (plate colour)
+constexpr SkinRect kFrontPlate = {0.5f, 0.25f, 1.0f, 0.5f};     // front number board
+constexpr SkinRect kFender = {0.0f, 0.5f, 0.5f, 0.625f};        // front and rear fenders
+constexpr SkinRect kSeat = {0.5f, 0.5f, 1.0f, 0.625f};          // seat cover
+constexpr SkinRect kFrame = {0.0f, 0.625f, 0.5f, 0.75f};        // frame tubes
+constexpr SkinRect kSwingarm = {0.5f, 0.625f, 1.0f, 0.75f};     // swingarm
+constexpr SkinRect kEngine = {0.0f, 0.75f, 0.5f, 0.875f};       // engine cases and cylinder fins
+constexpr SkinRect kExhaust = {0.5f, 0.75f, 1.0f, 0.875f};      // head pipe and silencer
+constexpr SkinRect kFork = {0.0f, 0.875f, 0.5f, 1.0f};          // fork tubes: upper half u, lower half u
+constexpr SkinRect kBlackPlastic = {0.5f, 0.875f, 1.0f, 1.0f};  // grips, airbox, chain guard, handlebar
 }  // namespace bike_skin
 
-// The wheel texture ("wheels.png").
+// Wheels ("@wheels.png" and "-alt1", "-alt2"): 128 x 128; u runs around the wheel.
 namespace wheel_skin {
-constexpr UvRect kTread = skin_cells(0, 0, 1, 1);     // knobs across, around the tyre down
-constexpr UvRect kSidewall = skin_cells(2, 0, 3, 1);  // around across, bead to tread down
-constexpr UvRect kRim = skin_cells(0, 2, 0, 2);
-constexpr UvRect kSpoke = skin_cells(1, 2, 1, 2);
-constexpr UvRect kHub = skin_cells(2, 2, 2, 2);
-constexpr UvRect kDisc = skin_cells(3, 2, 3, 2);
-constexpr UvRect kSprocket = skin_cells(0, 3, 0, 3);
-constexpr UvRect kKnob = skin_cells(1, 3, 1, 3);
+constexpr int kSide = 128;
+constexpr SkinRect kTread = {0.0f, 0.0f, 1.0f, 0.25f};     // knobs across the tread, repeating along u
+constexpr SkinRect kSidewall = {0.0f, 0.25f, 1.0f, 0.5f};  // tyre sidewall, rim side at the bottom
+constexpr SkinRect kRim = {0.0f, 0.5f, 0.5f, 0.75f};
+constexpr SkinRect kHub = {0.5f, 0.5f, 1.0f, 0.75f};
+constexpr SkinRect kSpokes = {0.0f, 0.75f, 0.5f, 1.0f};
+constexpr SkinRect kDisc = {0.5f, 0.75f, 1.0f, 1.0f};      // brake disc, centre in the middle
 }  // namespace wheel_skin
 
-// The riding gear ("rider_body.png").
-namespace gear_skin {
-constexpr UvRect kJersey = skin_cells(0, 0, 1, 1);    // the body: front left half, back right half
-constexpr UvRect kSleeve = skin_cells(2, 0, 3, 0);
-constexpr UvRect kGlove = skin_cells(2, 1, 2, 1);
-constexpr UvRect kNeckBrace = skin_cells(3, 1, 3, 1);
-constexpr UvRect kPants = skin_cells(0, 2, 1, 2);
-constexpr UvRect kKneeGuard = skin_cells(2, 2, 2, 2);
-constexpr UvRect kBoot = skin_cells(3, 2, 3, 2);
-constexpr UvRect kSole = skin_cells(0, 3, 0, 3);
-constexpr UvRect kBelt = skin_cells(1, 3, 1, 3);
-constexpr UvRect kBuckle = skin_cells(2, 3, 2, 3);
-}  // namespace gear_skin
+// Riding gear ("@rider_body.png" and "-alt1" .. "-alt3"): 256 x 256.
+namespace rider_skin {
+constexpr int kSide = 256;
+constexpr SkinRect kJerseyFront = {0.0f, 0.0f, 0.5f, 0.375f};
+constexpr SkinRect kJerseyBack = {0.5f, 0.0f, 1.0f, 0.375f};  // the rider's number goes on its plate model
+constexpr SkinRect kSleeve = {0.0f, 0.375f, 0.5f, 0.5f};      // shoulder (left) to cuff (right)
+constexpr SkinRect kGlove = {0.5f, 0.375f, 1.0f, 0.5f};
+constexpr SkinRect kPants = {0.0f, 0.5f, 0.75f, 0.75f};       // hip (top) to knee (bottom)
+constexpr SkinRect kBelt = {0.75f, 0.5f, 1.0f, 0.75f};
+constexpr SkinRect kBoot = {0.0f, 0.75f, 0.75f, 1.0f};        // knee (top) to sole (bottom)
+constexpr SkinRect kSkin = {0.75f, 0.75f, 1.0f, 1.0f};        // neck
+}  // namespace rider_skin
 
-// The helmet ("rider_head.png").
+// Helmet ("@rider_head.png" and "-alt1" .. "-alt3"): 128 x 128.
 namespace helmet_skin {
-constexpr UvRect kShell = skin_cells(0, 0, 1, 1);     // around the shell across, crown to rim down
-constexpr UvRect kPeak = skin_cells(2, 0, 3, 0);
-constexpr UvRect kChin = skin_cells(2, 1, 3, 1);
-constexpr UvRect kLens = skin_cells(0, 2, 0, 2);
-constexpr UvRect kGoggleFrame = skin_cells(1, 2, 1, 2);
-constexpr UvRect kStrap = skin_cells(2, 2, 3, 2);
-constexpr UvRect kVent = skin_cells(0, 3, 1, 3);
-constexpr UvRect kLining = skin_cells(2, 3, 3, 3);
+constexpr int kSide = 128;
+constexpr SkinRect kShell = {0.0f, 0.0f, 1.0f, 0.5f};       // u around the head from the back, v crown to rim
+constexpr SkinRect kPeak = {0.0f, 0.5f, 0.5f, 0.75f};       // the visor peak
+constexpr SkinRect kChin = {0.5f, 0.5f, 1.0f, 0.75f};       // chin guard with its vents
+constexpr SkinRect kLens = {0.0f, 0.75f, 0.5f, 1.0f};       // goggle lens
+constexpr SkinRect kStrap = {0.5f, 0.75f, 1.0f, 1.0f};      // goggle frame and strap
 }  // namespace helmet_skin
-
-// A number plate texture is the plate's face: the whole image, upright.
-constexpr UvRect kPlateFace{0, 0, 1, 1};
-// A texel of the plate's background for its back and edges.
-constexpr UvRect kPlateEdge{0.02f, 0.02f, 0.03f, 0.03f};

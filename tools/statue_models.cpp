@@ -4,9 +4,8 @@
 
 #include "tools/mesh.h"
 #include "tools/model_set.h"
-#include "tools/paint.h"
+#include "tools/canvas.h"
 #include "tools/shape_writer.h"
-#include "tools/skin_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,21 +18,28 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 Vec3f v3(float x, float y, float z) { return Vec3f{x, y, z}; }
 
+// The statues' pictures are laid out in a 4 x 4 grid of cells: a region is a
+// block of cells (columns c0..c1, rows r0..r1), sampled a little inside it.
+constexpr UvRect cells(int c0, int r0, int c1, int r1) {
+    constexpr float kInset = 1.0f / 64;
+    return UvRect{c0 * 0.25f + kInset, r0 * 0.25f + kInset, (c1 + 1) * 0.25f - kInset, (r1 + 1) * 0.25f - kInset};
+}
+
 // ---- Starting gate ---------------------------------------------------------
 
 constexpr float kGateHalfWidth = 1.6f;
 constexpr float kGateLength = 2.6f;
 constexpr float kGateLift = 2.0f * kPi / 180;  // the open plate rests just off flat
-constexpr UvRect kGateFace = skin_cells(0, 0, 3, 2), kGateSteel = skin_cells(0, 3, 1, 3), kGateDark = skin_cells(2, 3, 3, 3);
+constexpr UvRect kGateFace = cells(0, 0, 3, 2), kGateSteel = cells(0, 3, 1, 3), kGateDark = cells(2, 3, 3, 3);
 
 Vec3f gate_along() { return v3(0, std::sin(kGateLift), std::cos(kGateLift)); }
 Vec3f gate_point(float x, float d) { return v3(x, 0.04f, 0) + gate_along() * d; }
 
 // ---- Trackside objects -----------------------------------------------------
 
-constexpr UvRect kStraw = skin_cells(0, 0, 3, 2), kTwine = skin_cells(0, 3, 3, 3);
-constexpr UvRect kCloth = skin_cells(0, 0, 3, 2), kPole = skin_cells(0, 3, 3, 3);
-constexpr UvRect kRoof = skin_cells(0, 0, 3, 1), kValance = skin_cells(0, 2, 3, 2), kLeg = skin_cells(0, 3, 3, 3);
+constexpr UvRect kStraw = cells(0, 0, 3, 2), kTwine = cells(0, 3, 3, 3);
+constexpr UvRect kCloth = cells(0, 0, 3, 2), kPole = cells(0, 3, 3, 3);
+constexpr UvRect kRoof = cells(0, 0, 3, 1), kValance = cells(0, 2, 3, 2), kLeg = cells(0, 3, 3, 3);
 
 constexpr float kBaleHalfLength = 1.5f, kBaleHalfWidth = 0.75f, kBaleHalfHeight = 0.6f;
 constexpr float kBannerHalfWidth = 4.0f, kBannerBottom = 2.0f, kBannerTop = 5.0f, kPoleHeight = 5.6f;
@@ -124,7 +130,7 @@ void tent(int lv, ModelBuild& b) {
 
 // ---- Textures --------------------------------------------------------------
 
-constexpr Rgb8 kWhite{236, 236, 232};
+constexpr Rgba kWhite{236, 236, 232};
 
 // Block letters, 5 x 7, for the banner's text.
 const char* const kGlyphs[] = {
@@ -177,89 +183,97 @@ const char* const kGlyphs[] = {
     "#   #"
     " ### ",
 };
+constexpr char kLetters[] = "SKARVO";
 
-void text(Canvas* c, int x, int y, int scale, const char* word, Rgb8 colour) {
-    const char* letters = "SKARVO";
+void text(Canvas* c, int x, int y, int scale, const char* word, Rgba colour) {
     for (int i = 0; word[i]; i++) {
-        const char* at = std::strchr(letters, word[i]);
+        const char* at = std::strchr(kLetters, word[i]);
         if (!at) continue;
-        const char* g = kGlyphs[at - letters];
+        const char* g = kGlyphs[at - kLetters];
         for (int gy = 0; gy < 7; gy++)
             for (int gx = 0; gx < 5; gx++)
-                if (g[gy * 5 + gx] == '#') c->rect(x + (i * 6 + gx) * scale, y + gy * scale, x + (i * 6 + gx + 1) * scale, y + (gy + 1) * scale, colour);
+                if (g[gy * 5 + gx] == '#')
+                    fill_rect(*c, {x + (i * 6 + gx) * scale, y + gy * scale, x + (i * 6 + gx + 1) * scale, y + (gy + 1) * scale},
+                              colour);
     }
 }
 
-void cell_rect(const Canvas& c, UvRect r, int* x0, int* y0, int* x1, int* y1) {
-    // The whole cell block the region lies in (the inset is for sampling only).
-    *x0 = int(std::floor(r.u0 * 4)) * c.w / 4;
-    *y0 = int(std::floor(r.v0 * 4)) * c.h / 4;
-    *x1 = int(std::ceil(r.u1 * 4)) * c.w / 4;
-    *y1 = int(std::ceil(r.v1 * 4)) * c.h / 4;
+// The whole cell block a region lies in (the inset is for sampling only).
+PixRect block(const Canvas& c, UvRect r) {
+    return {int(std::floor(r.u0 * 4)) * c.w / 4, int(std::floor(r.v0 * 4)) * c.h / 4, int(std::ceil(r.u1 * 4)) * c.w / 4,
+            int(std::ceil(r.v1 * 4)) * c.h / 4};
+}
+
+// The starting gate's picture keeps the ".ppm" name the timing gates ask for.
+std::string canvas_ppm(const Canvas& c) {
+    char head[32];
+    int n = std::snprintf(head, sizeof head, "P6\n%d %d\n255\n", c.w, c.h);
+    std::string s(head, size_t(n));
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            Rgba p = c.get(x, y);
+            s += char(p.r);
+            s += char(p.g);
+            s += char(p.b);
+        }
+    return s;
 }
 
 std::string gate_picture() {
-    Canvas c(64, 64, {150, 152, 158});
-    int x0, y0, x1, y1;
-    cell_rect(c, kGateFace, &x0, &y0, &x1, &y1);
-    // Galvanised plate, a white panel with a blue band, hazard stripes at the top edge.
-    c.grain(x0, y0, x1, y1, 10, 3);
-    c.rect(x0 + 8, y0 + 16, x1 - 8, y1 - 6, kWhite);
-    c.rect(x0 + 8, y0 + 24, x1 - 8, y0 + 32, {30, 70, 170});
-    for (int x = x0; x < x1; x++)
-        for (int y = y0; y < y0 + 8; y++) c.set(x, y, ((x + y) / 4) % 2 ? Rgb8{235, 190, 20} : Rgb8{25, 25, 25});
-    cell_rect(c, kGateSteel, &x0, &y0, &x1, &y1);
-    c.rect(x0, y0, x1, y1, {170, 172, 176});
-    c.grain(x0, y0, x1, y1, 8, 4);
-    cell_rect(c, kGateDark, &x0, &y0, &x1, &y1);
-    c.rect(x0, y0, x1, y1, {60, 62, 66});
-    return c.ppm();
+    Canvas c(64, 64, 3, {150, 152, 158});
+    // Galvanised plate, a white panel with a blue band, hazard stripes along the top edge.
+    const PixRect face = block(c, kGateFace);
+    add_grain(c, face, 10, 3);
+    fill_rect(c, {face.x0 + 8, face.y0 + 16, face.x1 - 8, face.y1 - 6}, kWhite);
+    fill_rect(c, {face.x0 + 8, face.y0 + 24, face.x1 - 8, face.y0 + 32}, {30, 70, 170});
+    for (int x = face.x0; x < face.x1; x++)
+        for (int y = face.y0; y < face.y0 + 8; y++) c.set(x, y, ((x + y) / 4) % 2 ? Rgba{235, 190, 20} : Rgba{25, 25, 25});
+    const PixRect steel = block(c, kGateSteel);
+    fill_rect(c, steel, {170, 172, 176});
+    add_grain(c, steel, 8, 4);
+    fill_rect(c, block(c, kGateDark), {60, 62, 66});
+    return canvas_ppm(c);
 }
 
 std::string hay_picture() {
-    Canvas c(64, 64, {196, 164, 84});
-    int x0, y0, x1, y1;
-    cell_rect(c, kStraw, &x0, &y0, &x1, &y1);
+    Canvas c(64, 64, 3, {196, 164, 84});
     // Straw: streaks along the bale.
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) {
-            uint32_t h = paint_hash(uint32_t(x / 6), uint32_t(y), 7);
-            int d = int(h % 60) - 30;
+    const PixRect straw = block(c, kStraw);
+    for (int y = straw.y0; y < straw.y1; y++)
+        for (int x = straw.x0; x < straw.x1; x++) {
+            int d = int(texel_hash(uint32_t(x / 6), uint32_t(y), 7) % 60) - 30;
             c.set(x, y, {uint8_t(std::clamp(200 + d, 0, 255)), uint8_t(std::clamp(168 + d, 0, 255)), uint8_t(std::clamp(86 + d / 2, 0, 255))});
         }
-    cell_rect(c, kTwine, &x0, &y0, &x1, &y1);
-    c.rect(x0, y0, x1, y1, {120, 84, 40});
-    c.grain(x0, y0, x1, y1, 12, 8);
-    return c.png();
+    const PixRect twine = block(c, kTwine);
+    fill_rect(c, twine, {120, 84, 40});
+    add_grain(c, twine, 12, 8);
+    return canvas_png(c);
 }
 
 std::string banner_picture() {
-    Canvas c(128, 128, kWhite);
-    int x0, y0, x1, y1;
-    cell_rect(c, kCloth, &x0, &y0, &x1, &y1);
-    c.rect(x0, y0, x1, y0 + 10, {200, 30, 40});
-    c.rect(x0, y1 - 10, x1, y1, {200, 30, 40});
-    for (int x = x0; x < x1; x += 8)  // checkered border under the top stripe
-        for (int k = 0; k < 2; k++) c.rect(x + (k ? 4 : 0), y0 + 10 + k * 4, x + (k ? 8 : 4), y0 + 14 + k * 4, {20, 20, 20});
-    text(&c, x0 + 10, y0 + 36, 3, "SKARVO", {25, 60, 160});
-    cell_rect(c, kPole, &x0, &y0, &x1, &y1);
-    c.rect(x0, y0, x1, y1, {190, 192, 196});
-    return c.png();
+    Canvas c(128, 128, 3, kWhite);
+    const PixRect cloth = block(c, kCloth);
+    fill_rect(c, {cloth.x0, cloth.y0, cloth.x1, cloth.y0 + 10}, {200, 30, 40});
+    fill_rect(c, {cloth.x0, cloth.y1 - 10, cloth.x1, cloth.y1}, {200, 30, 40});
+    for (int x = cloth.x0; x < cloth.x1; x += 8)  // checkered border under the top stripe
+        for (int k = 0; k < 2; k++)
+            fill_rect(c, {x + (k ? 4 : 0), cloth.y0 + 10 + k * 4, x + (k ? 8 : 4), cloth.y0 + 14 + k * 4}, {20, 20, 20});
+    text(&c, cloth.x0 + 10, cloth.y0 + 36, 3, "SKARVO", {25, 60, 160});
+    fill_rect(c, block(c, kPole), {190, 192, 196});
+    return canvas_png(c);
 }
 
 std::string tent_picture() {
-    Canvas c(64, 64, kWhite);
-    int x0, y0, x1, y1;
-    cell_rect(c, kRoof, &x0, &y0, &x1, &y1);
+    Canvas c(64, 64, 3, kWhite);
     // Roof: blue and white panels from the eaves up.
-    for (int x = x0; x < x1; x++)
-        if ((x / 8) % 2 == 0) c.rect(x, y0, x + 1, y1, {30, 80, 190});
-    cell_rect(c, kValance, &x0, &y0, &x1, &y1);
-    c.rect(x0, y0, x1, y1, {30, 80, 190});
-    c.rect(x0, y0 + 6, x1, y0 + 10, kWhite);
-    cell_rect(c, kLeg, &x0, &y0, &x1, &y1);
-    c.rect(x0, y0, x1, y1, {150, 152, 158});
-    return c.png();
+    const PixRect roof = block(c, kRoof);
+    for (int x = roof.x0; x < roof.x1; x++)
+        if ((x / 8) % 2 == 0) fill_rect(c, {x, roof.y0, x + 1, roof.y1}, {30, 80, 190});
+    const PixRect valance = block(c, kValance);
+    fill_rect(c, valance, {30, 80, 190});
+    fill_rect(c, {valance.x0, valance.y0 + 6, valance.x1, valance.y0 + 10}, kWhite);
+    fill_rect(c, block(c, kLeg), {150, 152, 158});
+    return canvas_png(c);
 }
 
 // ---- Shapes ----------------------------------------------------------------

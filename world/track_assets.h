@@ -1,8 +1,7 @@
 #pragma once
 // The resources that track files name: textures, CPU images, models and
-// collision shapes. The texture manager installs its own functions here; until
-// then a headless stand-in hands out texture ids for every name whose file
-// opens. Models (the model cache) and shapes are the real ones.
+// collision shapes. By default the texture manager, the model cache and the
+// shape cache serve them; tests replace single entries.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,7 +24,5 @@ struct TrackAssets {
 
 extern TrackAssets g_track_assets;
 
-// The stand-in functions (also for tests that replace some of them).
-TrackAssets track_assets_headless();
-// Forgets the stand-in's texture names.
-void track_assets_headless_reset();
+// The default entries: texture manager, shape cache, no models.
+TrackAssets track_assets_default();

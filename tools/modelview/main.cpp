@@ -4,8 +4,7 @@
 // and three-quarters front with its rider posed on it, each level of detail,
 // the rider in his T pose, the helmet, a wheel and the statues. Triangles seen
 // from behind are drawn magenta, so a face wound the wrong way shows at once.
-// A texture that the data does not hold yet is replaced by its regions' plain
-// colours.
+// A texture that the data does not hold is drawn plain grey.
 #include "bike/bike_table.h"
 #include "bike/rider_skeleton.h"
 #include "engine/image.h"
@@ -13,9 +12,8 @@
 #include "engine/model_math.h"
 #include "engine/vfs.h"
 #include "engine/vfs_index.h"
-#include "tools/paint.h"
+#include "tools/canvas.h"
 #include "tools/png_writer.h"
-#include "tools/skin_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +28,7 @@ namespace {
 struct Tex {
     int w = 0, h = 0, ch = 3;
     std::vector<uint8_t> px;
-    Rgb8 at(float u, float v) const {
+    Rgba at(float u, float v) const {
         if (w == 0) return {200, 200, 200};
         int x = std::clamp(int(u * float(w)), 0, w - 1), y = std::clamp(int(v * float(h)), 0, h - 1);
         const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * size_t(ch)];
@@ -38,16 +36,8 @@ struct Tex {
     }
 };
 
-Tex from_canvas(const Canvas& c) {
-    Tex t;
-    t.w = c.w;
-    t.h = c.h;
-    t.px = c.px;
-    return t;
-}
-
-// The texture by name, or the layout's plain colours when it is not there.
-Tex load_texture(const char* name, const Canvas& fallback) {
+// The texture by name, or plain grey when the data does not hold it.
+Tex load_texture(const char* name) {
     Tex t;
     uint8_t* px = nullptr;
     int32_t w = 0, h = 0, ch = 3;
@@ -72,75 +62,19 @@ Tex load_texture(const char* name, const Canvas& fallback) {
         }
         vfs_fclose(f);
     }
-    std::fprintf(stderr, "modelview: %s not in the data, using the layout's colours\n", name);
-    return from_canvas(fallback);
+    std::fprintf(stderr, "modelview: %s not in the data, drawn grey\n", name);
+    return t;
 }
 
-void paint(Canvas* c, UvRect r, Rgb8 colour) { c->region(r.u0 - 1.0f / 64, r.v0 - 1.0f / 64, r.u1 + 1.0f / 64, r.v1 + 1.0f / 64, colour); }
-
-Canvas bike_layout() {
-    Canvas c(128, 128, {255, 0, 255});
-    paint(&c, bike_skin::kPlastic, {200, 30, 30});
-    paint(&c, bike_skin::kGraphics, {235, 235, 235});
-    c.rect(64, 24, 128, 40, {200, 30, 30});
-    paint(&c, bike_skin::kSeat, {30, 30, 32});
-    paint(&c, bike_skin::kFrame, {185, 188, 195});
-    paint(&c, bike_skin::kEngine, {70, 72, 78});
-    paint(&c, bike_skin::kChrome, {215, 218, 222});
-    paint(&c, bike_skin::kRubber, {26, 26, 26});
-    paint(&c, bike_skin::kAnodised, {200, 160, 40});
-    paint(&c, bike_skin::kMuffler, {170, 172, 176});
-    paint(&c, bike_skin::kRadiator, {55, 55, 58});
-    return c;
-}
-
-Canvas wheel_layout() {
-    Canvas c(128, 128, {255, 0, 255});
-    paint(&c, wheel_skin::kTread, {34, 34, 34});
-    paint(&c, wheel_skin::kSidewall, {44, 44, 46});
-    paint(&c, wheel_skin::kRim, {30, 30, 30});
-    paint(&c, wheel_skin::kSpoke, {200, 200, 205});
-    paint(&c, wheel_skin::kHub, {160, 160, 165});
-    paint(&c, wheel_skin::kDisc, {190, 190, 195});
-    paint(&c, wheel_skin::kSprocket, {80, 80, 84});
-    paint(&c, wheel_skin::kKnob, {30, 30, 30});
-    return c;
-}
-
-Canvas gear_layout() {
-    Canvas c(128, 128, {255, 0, 255});
-    paint(&c, gear_skin::kJersey, {40, 80, 200});
-    c.rect(0, 20, 64, 26, {240, 240, 240});
-    paint(&c, gear_skin::kSleeve, {40, 80, 200});
-    paint(&c, gear_skin::kGlove, {30, 30, 30});
-    paint(&c, gear_skin::kNeckBrace, {235, 235, 235});
-    paint(&c, gear_skin::kPants, {230, 230, 230});
-    paint(&c, gear_skin::kKneeGuard, {40, 40, 40});
-    paint(&c, gear_skin::kBoot, {235, 235, 235});
-    paint(&c, gear_skin::kSole, {20, 20, 20});
-    paint(&c, gear_skin::kBelt, {25, 25, 25});
-    paint(&c, gear_skin::kBuckle, {200, 200, 205});
-    return c;
-}
-
-Canvas helmet_layout() {
-    Canvas c(128, 128, {255, 0, 255});
-    paint(&c, helmet_skin::kShell, {240, 240, 240});
-    c.rect(0, 30, 64, 36, {40, 80, 200});
-    paint(&c, helmet_skin::kPeak, {40, 80, 200});
-    paint(&c, helmet_skin::kChin, {235, 235, 235});
-    paint(&c, helmet_skin::kLens, {60, 110, 140});
-    paint(&c, helmet_skin::kGoggleFrame, {25, 25, 25});
-    paint(&c, helmet_skin::kStrap, {200, 40, 40});
-    paint(&c, helmet_skin::kVent, {30, 30, 30});
-    paint(&c, helmet_skin::kLining, {20, 20, 20});
-    return c;
-}
-
-Canvas plate_layout() {
-    Canvas c(64, 64, {245, 245, 245});
-    c.rect(26, 10, 38, 54, {10, 10, 10});  // a "1"
-    return c;
+// A number plate as the game makes it: a white plate with a black "1".
+Tex number_plate() {
+    Canvas c(64, 64, 3, {245, 245, 245});
+    fill_rect(c, {26, 10, 38, 54}, {10, 10, 10});
+    Tex t;
+    t.w = c.w;
+    t.h = c.h;
+    t.px = c.px;
+    return t;
 }
 
 // ---- The rasterizer --------------------------------------------------------
@@ -264,7 +198,7 @@ void draw(Frame* f, const Camera& cam, const ModelPart* model, const Placement& 
                     V to_eye = unit(cam.eye - pos);
                     V half = unit(to_eye + light);
                     float spec = p->material >= 0 ? p->colour[0] * std::pow(std::max(0.0f, dot(nn, half)), std::max(p->material, 1.0f)) : 0;
-                    Rgb8 c = tex.at(u, v);
+                    Rgba c = tex.at(u, v);
                     float lit = 0.38f + 0.7f * diffuse;
                     out[0] = uint8_t(std::clamp(float(c.r) * lit + 255 * spec, 0.0f, 255.0f));
                     out[1] = uint8_t(std::clamp(float(c.g) * lit + 255 * spec, 0.0f, 255.0f));
@@ -448,9 +382,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "modelview: no bike model %s\n", argv[3]);
         return 2;
     }
-    Skins s{load_texture(row->assets[kAssetBikeTexture], bike_layout()), load_texture(row->assets[kAssetWheelTexture], wheel_layout()),
-            load_texture(row->assets[kAssetRiderTexture], gear_layout()), load_texture(row->assets[kAssetHelmetTexture], helmet_layout()),
-            from_canvas(plate_layout())};
+    Skins s{load_texture(row->assets[kAssetBikeTexture]), load_texture(row->assets[kAssetWheelTexture]),
+            load_texture(row->assets[kAssetRiderTexture]), load_texture(row->assets[kAssetHelmetTexture]), number_plate()};
     const int W = 960, H = 720;
     const V centre{0, 2.4f, 3.6f};
     bool ok = true;
@@ -491,8 +424,8 @@ int main(int argc, char** argv) {
         }
     }
     // Statues: gate, bale, banner, tent.
-    Tex gate = load_texture("@startgate.ppm", plate_layout()), hay = load_texture("@hay_bale.png", plate_layout());
-    Tex banner = load_texture("@banner.png", plate_layout()), tent = load_texture("@tent.png", plate_layout());
+    Tex gate = load_texture("@startgate.ppm"), hay = load_texture("@hay_bale.png");
+    Tex banner = load_texture("@banner.png"), tent = load_texture("@tent.png");
     {
         Frame f(W, H);
         draw_lineup(&f, look(V{-6, 7, -22}, V{0, 2, 0}, W, H, 50),

@@ -53,11 +53,14 @@ void client_unit(int unit) { g_glf.glClientActiveTextureARB(GLenum(GL_TEXTURE0_A
 // One part by its display list, compiling it on first use where a list may
 // stand for the part; else immediate mode or vertex arrays.
 void send(ModelPart* p) {
-    if (p->display_list) {
+    // Without the programs a weighted or reflecting part is worked on here at
+    // every draw: a list made while they were in use does not stand for it.
+    const bool listed = p->list_allowed || g_render.shaders_in_use;
+    if (p->display_list && listed) {
         glCallList(p->display_list);
         return;
     }
-    if (p->list_allowed || g_render.shaders_in_use) {
+    if (listed && !p->display_list) {
         // The shaders skin from the file's pose: a part posed here before starts over from it.
         if (p->weights) {
             const size_t n = size_t(p->vertex_count) * 3;

@@ -16,9 +16,6 @@ void map_uv(const UvMap& uv, Vec3f p, float s, float t, float* u, float* v) {
     if (uv.mode == 1) {
         a = (p.z - uv.lo_a) / (uv.hi_a - uv.lo_a);
         b = (uv.hi_b - p.y) / (uv.hi_b - uv.lo_b);
-    } else if (uv.mode == 2) {
-        a = (p.x - uv.lo_a) / (uv.hi_a - uv.lo_a);
-        b = (p.z - uv.lo_b) / (uv.hi_b - uv.lo_b);
     }
     a = clamp01(a);
     b = clamp01(b);
@@ -99,16 +96,6 @@ UvMap uv_side(UvRect r, float z0, float z1, float y0, float y1) {
     m.hi_a = z1;
     m.lo_b = y0;
     m.hi_b = y1;
-    return m;
-}
-UvMap uv_top(UvRect r, float x0, float x1, float z0, float z1) {
-    UvMap m;
-    m.rect = r;
-    m.mode = 2;
-    m.lo_a = x0;
-    m.hi_a = x1;
-    m.lo_b = z0;
-    m.hi_b = z1;
     return m;
 }
 

@@ -59,14 +59,12 @@ struct UvMap {
     UvRect rect = kUvAll;
     // 0: by the primitive's own parameters (around, along).
     // 1: projected from the side: u from z (lo..hi), v from y (hi..lo).
-    // 2: projected from above: u from x (lo..hi), v from z (lo..hi).
     int mode = 0;
     float lo_a = 0, hi_a = 1, lo_b = 0, hi_b = 1;
     bool swap = false;  // mode 0: u along, v around instead
 };
 UvMap uv_rect(UvRect r);
 UvMap uv_side(UvRect r, float z0, float z1, float y0, float y1);
-UvMap uv_top(UvRect r, float x0, float x1, float z0, float z1);
 
 // A grid of rows x cols points (row-major), wrapped around in cols when
 // closed; each vertex gets the influence of its row. Normals come from the

@@ -6,6 +6,7 @@
 // from behind are drawn magenta, so a face wound the wrong way shows at once.
 // A texture that the data does not hold is drawn plain grey.
 #include "bike/bike_table.h"
+#include "bike/vec3.h"
 #include "bike/rider_skeleton.h"
 #include "engine/image.h"
 #include "engine/model.h"
@@ -79,18 +80,10 @@ Tex number_plate() {
 
 // ---- The rasterizer --------------------------------------------------------
 
-struct V {
-    float x, y, z;
-};
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator*(V a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V unit(V a) {
-    float l = std::sqrt(dot(a, a));
-    return l > 0 ? a * (1 / l) : a;
-}
+using V = Vec3f;
+float dot(V a, V b) { return vec_dot(a, b); }
+V cross(V a, V b) { return vec_cross(a, b); }
+V unit(V a) { return vec_normalize_or(a, a); }
 
 struct Camera {
     V eye, right, up, fwd;
@@ -218,7 +211,7 @@ bool save(const Frame& f, const std::string& path) {
 
 // ---- Posing the rider on the bike at rest ----------------------------------
 
-V vv(Vec3f a) { return {a.x, a.y, a.z}; }
+V vv(Vec3f a) { return a; }
 
 V two_bone(V root, float a, V target, float b, V pole) {
     V d = target - root;

@@ -6,6 +6,7 @@
 #include "engine/shader.h"
 #include "engine/tex_driver.h"
 #include "engine/texture.h"
+#include "platform/vorn_error.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
@@ -25,8 +26,13 @@ struct GlFixture : ::testing::Test {
             if (std::getenv("CI")) FAIL() << "no display for the GL tests";
             GTEST_SKIP() << "no display";
         }
-        w = vorn_gl_window_open("Skarvo", kWidth, kHeight, 0, 0, 16, 0, 0);
-        ASSERT_NE(w, nullptr);
+        // With many GL tests starting at once the virtual display now and then
+        // refuses a window: a few tries, a little apart.
+        for (int attempt = 0; attempt < 5 && !w; attempt++) {
+            if (attempt) vorn_sleep(0, 200000);
+            w = vorn_gl_window_open("Skarvo", kWidth, kHeight, 0, 0, 16, 0, 0);
+        }
+        ASSERT_NE(w, nullptr) << vorn_last_error();
         for (int i = 0; i < 160 && !in_frame; i++) {
             vorn_pump_messages(w);
             in_frame = vorn_gl_begin_frame(w) != nullptr;

@@ -7,6 +7,7 @@
 #include "tools/data_set.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
+#include "tools/font_sheets.h"
 #include "tools/ground_textures.h"
 #include "tools/rider_models.h"
 #include "tools/screen_images.h"
@@ -29,6 +30,7 @@ static void (*const kWriters[])(DataSet*) = {
     track_rabbithill_assets_write,
     skins_write,
     screen_images_write,
+    font_sheets_write,
     statue_models_write,
     bike_models_write,
     rider_models_write,

@@ -8,6 +8,7 @@
 #include "world/terrain.h"
 #include "world/terrain_decals.h"
 #include "world/terrain_heightfield.h"
+#include "world/terrain_lod.h"
 #include "world/terrain_query.h"
 #include "world/track_assets.h"
 #include "engine/scan.h"
@@ -219,7 +220,7 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     t->max_height = header.max_height;
     for (size_t i = 0; i < samples.size(); i++) terrain_set_sample16(t, int64_t(i), samples[i]);
     std::vector<uint16_t>().swap(samples);
-    // The level-of-detail error pass belongs to the terrain mesh; its arrays are ready.
+    terrain_compute_lod_errors(t, kLodUnlimitedBudget);
     t->texture_method = method;
     t->page_size = page_size;
     t->ground_normal_maps = normal_maps;

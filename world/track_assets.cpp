@@ -40,7 +40,6 @@ int headless_image_load(const char* name, uint8_t** pixels, int32_t* width, int3
     return 1;
 }
 ModelPart* headless_model_load(const char*) { return nullptr; }
-int headless_framebuffer_objects() { return 0; }
 size_t headless_texture_bytes() { return 0; }
 
 }  // namespace
@@ -48,8 +47,7 @@ size_t headless_texture_bytes() { return 0; }
 TrackAssets track_assets_headless() {
     return TrackAssets{headless_texture_load, headless_texture_name, headless_image_load,
                        headless_model_load,   shape_instance_new,
-                       shape_instance_free,   shape_get_radius, headless_framebuffer_objects,
-                       headless_texture_bytes};
+                       shape_instance_free,   shape_get_radius, headless_texture_bytes};
 }
 
 void track_assets_headless_reset() { g_names.clear(); }

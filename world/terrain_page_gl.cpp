@@ -1,0 +1,187 @@
+// Ground pages drawn by the graphics card. The page is the square -1 .. 1 of a
+// frustum seen from the origin; its lower-left corner is the region's first
+// tile, so texel row 0 is the region's lowest z, as in the software pages.
+#include "world/terrain_page_gl.h"
+
+#include "engine/message_log.h"
+#include "engine/render_options.h"
+#include "platform/vorn_log.h"
+#include "world/terrain.h"
+#include "world/terrain_decals.h"
+#include "world/terrain_textures.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Older ATI drivers lose large textured quads in a page; such decals are drawn in pieces.
+int g_split_large_decals = -1;
+
+void check_driver() {
+    if (g_split_large_decals >= 0) return;
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    g_split_large_decals = renderer && std::strstr(reinterpret_cast<const char*>(renderer), "ATI Radeon X1270") ? 1 : 0;
+    if (g_split_large_decals) vorn_log("Working around ATI Radeon X1270 bug\n");
+}
+
+struct PageFrame {
+    double x0, z0, span;  // world rectangle of the page, feet
+    // Page coordinates (-1 .. 1) of a world point.
+    double px(double x) const { return -1.0 + 2.0 * (x - x0) / span; }
+    double pz(double z) const { return -1.0 + 2.0 * (z - z0) / span; }
+};
+
+void draw_tiles(const TerrainRecord* t, const TerrainPageJob& job) {
+    int side = 1 << t->k, n = job.tiles;
+    uint32_t bound = 0;
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    for (int r = 0; r < n; r++) {
+        int z = job.tile_z + r;
+        if (z >= side) break;
+        for (int q = 0; q < n; q++) {
+            int x = job.tile_x + q;
+            if (x >= side) break;
+            uint32_t tex = t->tiles.types[t->tile_map[int64_t(z) * side + x]].texture;
+            if (!tex) continue;
+            if (tex != bound) glBindTexture(GL_TEXTURE_2D, tex), bound = tex;
+            float x0 = -1.0f + 2.0f * float(q) / float(n), x1 = -1.0f + 2.0f * float(q + 1) / float(n);
+            float y0 = -1.0f + 2.0f * float(r) / float(n), y1 = -1.0f + 2.0f * float(r + 1) / float(n);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0.0625f, 0.0625f), glVertex3f(x0, y0, -1);
+            glTexCoord2f(0.9375f, 0.0625f), glVertex3f(x1, y0, -1);
+            glTexCoord2f(0.9375f, 0.9375f), glVertex3f(x1, y1, -1);
+            glTexCoord2f(0.0625f, 0.9375f), glVertex3f(x0, y1, -1);
+            glEnd();
+        }
+    }
+}
+
+// One decal quad, or its O x O pieces, with texture coordinates along its axes.
+void decal_quad(const PageFrame& f, const Decal& d, int pieces) {
+    double w = double(d.size1) * d.size2, l = d.size1;
+    double ux = d.cosine, uz = -double(d.sine), vx = d.sine, vz = d.cosine;
+    glBegin(GL_QUADS);
+    for (int j = 0; j < pieces; j++)
+        for (int i = 0; i < pieces; i++) {
+            double u0 = double(i) / pieces, u1 = double(i + 1) / pieces, v0 = double(j) / pieces, v1 = double(j + 1) / pieces;
+            const double corners[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+            for (const auto& c : corners) {
+                double x = d.x + (c[0] - 0.5) * w * ux + (c[1] - 0.5) * l * vx;
+                double z = d.z + (c[0] - 0.5) * w * uz + (c[1] - 0.5) * l * vz;
+                glTexCoord2d(c[0], c[1]);
+                glVertex3d(f.px(x), f.pz(z), -1);
+            }
+        }
+    glEnd();
+}
+
+int draw_decals(TerrainRecord* t, const PageFrame& f, int which) {
+    if (t->decals.count <= 0) return 0;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1, 1, 1, 1);
+    const DynArray* list = terrain_decal_grid_query(t, float(f.x0), float(f.z0), float(f.x0 + f.span), float(f.z0 + f.span));
+    const int32_t* index = vorn_array_items<int32_t>(list);
+    int drawn = 0;
+    for (int32_t i = 0; i < list->count; i++) {
+        const Decal& d = *static_cast<const Decal*>(vorn_array_at(&t->decals, index[i]));
+        drawn++;
+        uint32_t tex = which == 0 ? d.texture : (which == 1 ? d.normal_texture : d.specular_texture);
+        if (!tex) continue;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        int pieces = 1;
+        if (g_split_large_decals == 1 && d.size1 > 256.0f)
+            for (pieces = 2; d.size1 / float(pieces) > 256.0f && pieces < 65536;) pieces *= 2;
+        decal_quad(f, d, pieces);
+    }
+    glDisable(GL_BLEND);
+    return drawn;
+}
+
+// Multiplies the page by twice the shading of its low-detail block.
+void draw_shading(const TerrainRecord* t, const TerrainPageJob& job) {
+    int s0 = 2 * job.tile_x, z0 = 2 * job.tile_z, s1 = 2 * (job.tile_x + job.tiles), z1 = 2 * (job.tile_z + job.tiles);
+    int v = t->lowdetail_per_side;
+    int bx = std::min(s0 / 384, v - 1), bz = std::min(z0 / 384, v - 1);
+    uint32_t tex = t->lowdetail_textures[bz * v + bx];
+    if (!tex) return;
+    // Texel centres hold the samples from 64 before the block's first one.
+    double w = terrain_lowdetail_side(t, bx), h = terrain_lowdetail_side(t, bz);
+    auto s = [&](int sample) { return (sample - 384.0 * bx + 64.5) / w; };
+    auto tz = [&](int sample) { return (sample - 384.0 * bz + 64.5) / h; };
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBegin(GL_QUADS);
+    glTexCoord2d(s(s0), tz(z0)), glVertex3f(-1, -1, -1);
+    glTexCoord2d(s(s1), tz(z0)), glVertex3f(1, -1, -1);
+    glTexCoord2d(s(s1), tz(z1)), glVertex3f(1, 1, -1);
+    glTexCoord2d(s(s0), tz(z1)), glVertex3f(-1, 1, -1);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+// Draws the colour page in the lower-left S x S of the current target.
+int draw_page(TerrainRecord* t, const TerrainPageJob& job) {
+    PageFrame f{double(job.tile_x) * t->tile_size, double(job.tile_z) * t->tile_size, double(job.tiles) * t->tile_size};
+    // Regions past the terrain's edge (small terrains) stay black.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_tiles(t, job);
+    int decals = draw_decals(t, f, 0);
+    if (!t->ground_normal_maps) draw_shading(t, job);
+    return decals;
+}
+
+}  // namespace
+
+void terrain_gl_drawn_mipmaps_begin() { glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE); }
+void terrain_gl_drawn_mipmaps_end(uint32_t) {}
+
+uint32_t terrain_gl_framebuffer_create() { return 0; }
+void terrain_gl_framebuffer_delete(uint32_t) {}
+
+void terrain_gl_page_draw(TerrainRecord* t, const TerrainPageJob& job) {
+    check_driver();
+    int size = t->page_size;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glFrustum(-0.5, 0.5, -0.5, 0.5, 0.5, 2);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glViewport(0, 0, size, size);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, size, size);
+    glColor4f(1, 1, 1, 1);
+
+    int decals = draw_page(t, job);
+    t->page_work += job.tiles * job.tiles + decals;
+    // The copy method: the lower-left corner of the frame becomes the page;
+    // its smaller levels follow by themselves.
+    glBindTexture(GL_TEXTURE_2D, job.texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    glDepthMask(GL_TRUE);
+}

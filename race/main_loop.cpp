@@ -21,6 +21,7 @@
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "world/projection.h"
+#include "world/terrain_pages.h"
 
 #include <cmath>
 
@@ -187,7 +188,7 @@ bool loop_frame(MainLoop* L) {
     while (L->simulated_time < L->due_time) loop_tick(L);
     warp_restart(L);
     if (L->view != kViewTitle) {
-        // The terrain's per-frame page work arrives with the terrain renderer.
+        if (g_race.terrain) terrain_update_step(g_race.terrain);
         util_expire_messages(L->total_elapsed);
     }
     loop_phase("Next Frame\n");

@@ -35,8 +35,39 @@ void tile_pixels(int q, int size, int tiles, int* first, int* last) {
     *last = int(floor_div(2 * int64_t(q + 1) * size - tiles, 2 * int64_t(tiles)));
 }
 
+// How the tiles of one type are sampled in a page: the image level at which a
+// pixel steps over at most one texel, and that step in 16.16 texels.
+struct TileLook {
+    const uint8_t* image;  // nullptr: not worked out yet
+    int w, h;
+    int64_t du, dv;
+};
+
+TileLook look_of(const TileType& type, int size, int tiles) {
+    int level = 0, w = type.image_width, h = type.image_height;
+    auto step = [&](int texels) { return 0.875 * texels * tiles / size; };
+    while (step(w) > 1.0 && step(h) > 1.0 && w > 1 && h > 1) {
+        level++;
+        w = std::max(1, w >> 1);
+        h = std::max(1, h >> 1);
+    }
+    TileLook look;
+    look.image = mip_level(type.image, type.image_width, type.image_height, level, &look.w, &look.h);
+    double per_pixel = double(tiles) / size;
+    look.du = int64_t(0.875 * look.w * per_pixel * 65536.0);
+    look.dv = int64_t(0.875 * look.h * per_pixel * 65536.0);
+    return look;
+}
+
 void draw_tiles(TerrainRecord* t, uint8_t* page, int size, int tile_x, int tile_z, int tiles) {
     int side = 1 << t->k;
+    TileLook looks[kMaxTileTypes] = {};
+    // Texture window 0.0625 .. 0.9375 of a tile image, in 16.16 texels, at a pixel.
+    double per_pixel = double(tiles) / size;
+    auto fixed = [&](int pixel, int tile, int texels) {
+        return int64_t(
+            std::floor((0.0625 + 0.875 * ((pixel + 0.5) - double(tile) * size / tiles) * per_pixel) * texels * 65536.0));
+    };
     for (int r = 0; r < tiles; r++) {
         int z = tile_z + r;
         if (z < 0 || z >= side) continue;
@@ -49,30 +80,18 @@ void draw_tiles(TerrainRecord* t, uint8_t* page, int size, int tile_x, int tile_
             int px0, px1;
             tile_pixels(q, size, tiles, &px0, &px1);
             if (px0 > px1) continue;
-            const TileType& type = t->tiles.types[t->tile_map[int64_t(z) * side + x]];
+            int index = t->tile_map[int64_t(z) * side + x];
+            const TileType& type = t->tiles.types[index];
             if (!type.image || type.image_width < 1 || type.image_height < 1) continue;
-            // The first level at which a pixel steps over at most one texel.
-            int level = 0, w = type.image_width, h = type.image_height;
-            auto step = [&](int texels) { return 0.875 * texels * tiles / size; };
-            while (step(w) > 1.0 && step(h) > 1.0 && w > 1 && h > 1) {
-                level++;
-                w = std::max(1, w >> 1);
-                h = std::max(1, h >> 1);
-            }
-            const uint8_t* img = mip_level(type.image, type.image_width, type.image_height, level, &w, &h);
-            // Texture window 0.0625 .. 0.9375 of the tile image, in 16.16 texels.
-            double per_pixel = double(tiles) / size;
-            auto fixed = [&](int pixel, int tile, int texels) {
-                return int64_t(std::floor((0.0625 + 0.875 * ((pixel + 0.5) - double(tile) * size / tiles) * per_pixel) *
-                                          texels * 65536.0));
-            };
-            int64_t du = int64_t(0.875 * w * per_pixel * 65536.0), dv = int64_t(0.875 * h * per_pixel * 65536.0);
-            int64_t v = fixed(py0, r, h);
-            for (int py = py0; py <= py1; py++, v += dv) {
-                const uint8_t* row = img + int64_t(std::min(int(v >> 16), h - 1)) * w * 4;
+            TileLook& look = looks[index];
+            if (!look.image) look = look_of(type, size, tiles);
+            int w = look.w, h = look.h;
+            int64_t v = fixed(py0, r, h), u0 = fixed(px0, q, w);
+            for (int py = py0; py <= py1; py++, v += look.dv) {
+                const uint8_t* row = look.image + int64_t(std::min(int(v >> 16), h - 1)) * w * 4;
                 uint8_t* out = page + (int64_t(py) * size + px0) * 3;
-                int64_t u = fixed(px0, q, w);
-                for (int px = px0; px <= px1; px++, u += du, out += 3) {
+                int64_t u = u0;
+                for (int px = px0; px <= px1; px++, u += look.du, out += 3) {
                     const uint8_t* texel = row + std::min(int(u >> 16), w - 1) * 4;
                     out[0] = texel[0], out[1] = texel[1], out[2] = texel[2];
                 }

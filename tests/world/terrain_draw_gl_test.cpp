@@ -23,6 +23,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,39 @@ int load_image(const char* name, uint8_t** pixels, int32_t* w, int32_t* h) {
     return 1;
 }
 
+// Tile textures uploaded with all their levels, as the texture manager does.
+std::map<uint32_t, std::string> g_texture_names;
+uint32_t load_texture(const char* name) {
+    uint8_t* p = nullptr;
+    int32_t w = 0, h = 0;
+    if (!img_load_rgba(name, &p, &w, &h)) return 0;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const uint8_t* level = p;
+    for (int i = 0, lw = w, lh = h;; i++) {
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+        if (lw == 1 && lh == 1) break;
+        level += size_t(lw) * lh * 4;
+        lw = std::max(1, lw / 2);
+        lh = std::max(1, lh / 2);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::free(p);
+    g_texture_names[id] = name;
+    return id;
+}
+
 void free_images() {
+    for (auto& [id, name] : g_texture_names) {
+        GLuint t = id;
+        glDeleteTextures(1, &t);
+    }
+    g_texture_names.clear();
     for (auto& [name, img] : g_images) std::free(img.pixels);
     g_images.clear();
 }
@@ -81,12 +114,12 @@ struct TerrainInWindow : ::testing::Test {
     void TearDown() override {
         if (!w) return;
         track_free();
+        free_images();
         std::free(g_race.track_folder);
         g_race.track_folder = nullptr;
         vorn_gl_window_close(w);
         g_terrain_gpu = saved_gpu;
         g_track_assets = saved_assets;
-        free_images();
         vfs_reset_for_tests();
         unsetenv("QV_HOME");
     }
@@ -101,6 +134,7 @@ struct TerrainInWindow : ::testing::Test {
     bool load(int method) {
         g_terrain_gpu = terrain_gpu_gl();
         g_track_assets.image_load = load_image;
+        g_track_assets.texture_load = load_texture;
         g_track_texture_method = method;
         std::free(g_race.track_folder);
         g_race.track_folder = strdup("rabbithill");
@@ -173,6 +207,85 @@ TEST_F(TerrainInWindow, FromTheStartTheGroundFillsTheLowerHalfUnderTheSky) {
     for (int y = kHeight - 40; y < kHeight; y++)
         for (int x = 0; x < kWidth; x++) sky += is_sky(&px[(size_t(y) * kWidth + x) * 3]);
     EXPECT_GT(sky, 40 * kWidth * 9 / 10);
+}
+
+// A page's level 0 read back from the card.
+std::vector<uint8_t> read_page(uint32_t texture, int size) {
+    std::vector<uint8_t> px(size_t(size) * size * 3);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+}
+
+// Mean of each channel over a square of the page.
+std::array<double, 3> mean(const std::vector<uint8_t>& px, int size, int x0, int z0, int side) {
+    std::array<double, 3> m{};
+    for (int z = z0; z < z0 + side; z++)
+        for (int x = x0; x < x0 + side; x++)
+            for (int c = 0; c < 3; c++) m[c] += px[(size_t(z) * size + x) * 3 + c];
+    for (double& v : m) v /= double(side) * side;
+    return m;
+}
+
+TEST_F(TerrainInWindow, PagesDrawnByTheCardMatchTheSoftwarePages) {
+    ASSERT_NE(frame(), nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ASSERT_TRUE(load(2));
+    TerrainRecord* t = g_race.terrain;
+    ASSERT_EQ(t->texture_method, 2);
+    // The same tiles as CPU images, for the software pages.
+    for (int i = 0; i < t->tiles.count; i++) {
+        TileType& type = t->tiles.types[i];
+        uint8_t* p = nullptr;
+        ASSERT_EQ(load_image(g_texture_names[type.texture].c_str(), &p, &type.image_width, &type.image_height), 1);
+        type.image = p;
+    }
+    int size = t->page_size;
+    float eye[3] = {g_race.start_gate_pos[0][0], 10, g_race.start_gate_pos[0][2]}, f[3] = {1, 0, 0};
+    terrain_set_view(t, eye, f);
+    terrain_update_pages(t);
+    struct Page {
+        const char* what;
+        TerrainPageJob job;
+    };
+    std::vector<Page> pages = {{"far", terrain_far_page_job(t, 1, 0)},
+                               {"level 4", terrain_near_page_job(t, 4, 1, 1)},
+                               {"level 1", terrain_near_page_job(t, 1, 2, 1)}};
+    for (const Page& p : pages) {
+        terrain_build_page(t, p.job);
+        std::vector<uint8_t> card = read_page(p.job.texture, size);
+        t->texture_method = 1;
+        terrain_build_page(t, p.job);  // the software page, uploaded into the same texture
+        t->texture_method = 2;
+        std::vector<uint8_t> soft = read_page(p.job.texture, size);
+        // They agree square by square; tiles are filtered on the card and
+        // sampled nearest in software, so single texels differ.
+        int side = size / 8;
+        double worst = 0, total = 0;
+        for (int z = 0; z < size; z += side)
+            for (int x = 0; x < size; x += side) {
+                std::array<double, 3> a = mean(card, size, x, z, side), b = mean(soft, size, x, z, side);
+                for (int c = 0; c < 3; c++) {
+                    worst = std::max(worst, std::fabs(a[c] - b[c]));
+                    total += std::fabs(a[c] - b[c]);
+                }
+            }
+        EXPECT_LT(worst, 24.0) << p.what;
+        EXPECT_LT(total / (64 * 3), 6.0) << p.what;
+        std::array<double, 3> all = mean(card, size, 0, 0, size);
+        EXPECT_GT(all[0] + all[1] + all[2], 60.0) << p.what << ": not the black placeholder";
+        if (const char* dir = std::getenv("SKARVO_SAVE_FRAMES")) {
+            std::vector<uint8_t> both(size_t(size) * size * 6);
+            for (int z = 0; z < size; z++) {
+                std::memcpy(&both[size_t(z) * size * 6], &card[size_t(z) * size * 3], size_t(size) * 3);
+                std::memcpy(&both[size_t(z) * size * 6 + size_t(size) * 3], &soft[size_t(z) * size * 3], size_t(size) * 3);
+            }
+            img_write_png_rgb((std::string(dir) + "/page_" + p.what + ".png").c_str(), both.data(), 2 * size, size);
+        }
+    }
+    vorn_gl_end_frame(w);
 }
 
 }  // namespace

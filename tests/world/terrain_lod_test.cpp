@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +146,56 @@ TEST_F(DefaultTrack, TheMeshIsFinestAroundTheEye) {
         for (int z = oz; z < oz + 4; z++)
             for (int x = ox; x < ox + 4; x++) EXPECT_TRUE(terrain_node_flagged(t, terrain_node_index(i, x, z)));
     }
+}
+
+// The triangles of a walk, each as its three samples, in one order.
+std::vector<std::array<int, 6>> triangles(const std::vector<TerrainFan>& fans) {
+    std::vector<std::array<int, 6>> out;
+    for (const TerrainFan& f : fans)
+        for (int i = 0; i + 1 < f.rim_count; i++) {
+            std::array<std::pair<int, int>, 3> v = {{{f.cx, f.cz}, {f.rim_x[i], f.rim_z[i]}, {f.rim_x[i + 1], f.rim_z[i + 1]}}};
+            std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
+            out.push_back({v[0].first, v[0].second, v[1].first, v[1].second, v[2].first, v[2].second});
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(DefaultTrack, TheEyesSideOfANodeOrdersItsChildrenOnly) {
+    look(t, 300, 40, 300);
+    terrain_lod_refine(t);
+    std::vector<TerrainFan> here = walk(t);
+    // The same subdivision walked from the other side of many node centres.
+    for (float x : {0.0f, 299.0f, 301.0f, 1024.0f})
+        for (float z : {0.0f, 257.0f, 1024.0f}) {
+            look(t, x, 40, z);
+            std::vector<TerrainFan> there = walk(t);
+            EXPECT_EQ(triangles(there), triangles(here)) << x << " " << z;
+        }
+    // Walked from its own eye, the nearest children come first: the first fan
+    // is nearer than the last.
+    look(t, 300, 40, 300);
+    auto distance = [](const TerrainFan& f) { return std::hypot(f.cx * 2.0f - 300, f.cz * 2.0f - 300); };
+    EXPECT_LT(distance(here.back()), distance(here.front()));
+}
+
+TEST_F(DefaultTrack, TheCrackCheckFindsATwoLevelStep) {
+    look(t, 300, 40, 300);
+    terrain_lod_refine(t);
+    EXPECT_EQ(terrain_crack_check(t), 0);
+    // A subdivided node one level deeper beside a node drawn whole: the first
+    // such whole node (its parent subdivided) gets a subdivided outside neighbour.
+    for (int d = 1; d < t->k; d++)
+        for (int z = 0; z < (1 << d); z++)
+            for (int x = 1; x < (1 << d); x++) {
+                bool whole = !terrain_node_flagged(t, terrain_node_index(d, x, z)) &&
+                             terrain_node_flagged(t, terrain_node_index(d - 1, x >> 1, z >> 1));
+                if (!whole) continue;
+                terrain_node_flag(t, terrain_node_index(d + 1, 2 * x - 1, 2 * z));  // left of it
+                EXPECT_EQ(terrain_crack_check(t), 1);
+                return;
+            }
+    FAIL() << "no node drawn whole";
 }
 
 TEST_F(DefaultTrack, NodesBehindTheEyeAreSkipped) {

@@ -2,6 +2,7 @@
 // parallelograms, the shading multiplied in, then the mip levels.
 #include "world/terrain_page_soft.h"
 
+#include "engine/image.h"
 #include "engine/render_options.h"
 #include "world/pixel_spans.h"
 #include "world/terrain_decals.h"
@@ -201,19 +202,11 @@ void terrain_page_render_soft(TerrainRecord* t, int tile_x, int tile_z, int tile
     g_terrain_gpu.texture_update(texture, 0, size, size, page);
     if (!g_render.ground_mipmaps) return;
     // Each further level averages 2 x 2 texels of the one before, down to 1 x 1.
-    uint8_t* src = page;
-    int side = size;
-    for (int level = 1; side > 1; level++) {
-        int half = side >> 1;
-        uint8_t* dst = src + int64_t(side) * side * 3;
-        for (int z = 0; z < half; z++)
-            for (int x = 0; x < half; x++)
-                for (int c = 0; c < 3; c++) {
-                    const uint8_t* a = src + (int64_t(2 * z) * side + 2 * x) * 3 + c;
-                    dst[(int64_t(z) * half + x) * 3 + c] = uint8_t((a[0] + a[3] + a[side * 3] + a[side * 3 + 3]) >> 2);
-                }
-        g_terrain_gpu.texture_update(texture, level, half, half, dst);
-        src = dst;
-        side = half;
+    img_mips_rgb(page, size, size);
+    const uint8_t* level = page;
+    for (int i = 1, side = size; side > 1; i++) {
+        level += size_t(side) * side * 3;
+        side >>= 1;
+        g_terrain_gpu.texture_update(texture, i, side, side, level);
     }
 }

@@ -1,6 +1,7 @@
 // Placeholder pages, low-detail textures and their release.
 #include "world/terrain_textures.h"
 
+#include "engine/image.h"
 #include "engine/message_log.h"
 #include "engine/render_options.h"
 #include "platform/vorn_log.h"
@@ -20,23 +21,6 @@ int power_of_two_at_least(int need, int cap) {
 TerrainTextureKind page_kind(const TerrainRecord* t) {
     if (!g_render.ground_mipmaps) return kTexNearest;
     return t->texture_method == 1 ? kTexMipmapsGiven : kTexMipmapsDrawn;
-}
-
-// Each smaller level after level 0 of a side x side RGB image, averaging 2 x 2 texels.
-void build_mips(uint8_t* pixels, int side) {
-    uint8_t* src = pixels;
-    while (side > 1) {
-        int half = side >> 1;
-        uint8_t* dst = src + int64_t(side) * side * 3;
-        for (int z = 0; z < half; z++)
-            for (int x = 0; x < half; x++)
-                for (int c = 0; c < 3; c++) {
-                    const uint8_t* a = src + (int64_t(2 * z) * side + 2 * x) * 3 + c;
-                    dst[(int64_t(z) * half + x) * 3 + c] = uint8_t((a[0] + a[3] + a[side * 3] + a[side * 3 + 3]) >> 2);
-                }
-        src = dst;
-        side = half;
-    }
 }
 
 void delete_texture(uint32_t* id) {
@@ -60,7 +44,7 @@ uint32_t terrain_make_checker(TerrainRecord* t, int square, int brightness) {
             px[0] = px[1] = px[2] = v;
         }
     TerrainTextureKind kind = page_kind(t);
-    if (kind == kTexMipmapsGiven) build_mips(p, size);
+    if (kind == kTexMipmapsGiven) img_mips_rgb(p, size, size);
     return g_terrain_gpu.texture_create(size, size, p, kind);
 }
 

@@ -10,6 +10,7 @@
 #include "world/track_assets.h"
 
 #include "support/temp_dir.h"
+#include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +80,6 @@ struct LoadTextures : ::testing::Test {
         g_framebuffer = 0;
         vfs_reset_for_tests();
         unsetenv("QV_HOME");
-    }
-    bool shown(const std::string& part) {
-        for (int i = 0; i < kMessageRingLines; i++)
-            if (std::string(g_messages.lines[i]).find(part) != std::string::npos) return true;
-        return false;
     }
 };
 

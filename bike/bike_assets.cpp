@@ -1,9 +1,12 @@
 #include "bike/bike_assets.h"
 
+#include "engine/render_options.h"
 #include "engine/shape.h"
+#include "engine/texture.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int bike_skin_variant_name(char* out, size_t out_size, const char* model, const char* texture, const char* ext) {
     if (!model || !texture || !ext || out_size == 0) return 0;
@@ -53,12 +56,40 @@ int bike_plate_colour(const char* tags, const char* key, uint8_t rgb[3]) {
 CollisionShape* bike_shape_instance_new(const char* name) { return name ? shape_instance_new(name) : nullptr; }
 void bike_shape_free(CollisionShape* shape) { shape_instance_free(shape); }
 
-// ---- Asset services not yet in the program: they load nothing. ----
+namespace {
+
+// The first of name's stem + suffix + ".seq", ".png", ".ppm" that loads, for
+// the texture and then the fallback; 0 when none.
+uint32_t load_map_variant(const char* texture, const char* fallback, const char* suffix) {
+    if (!g_render.shaders_in_use) return 0;  // only the shader programs draw them
+    for (const char* name : {texture, fallback}) {
+        if (!name) continue;
+        std::string stem = name;
+        const size_t dot = stem.rfind('.');
+        if (dot != std::string::npos && stem.find('/', dot) == std::string::npos) stem.resize(dot);
+        for (const char* ext : {".seq", ".png", ".ppm"})
+            if (uint32_t t = tex_load((stem + suffix + ext).c_str())) return t;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t bike_load_norm_variant(const char* texture, const char* fallback) {
+    return load_map_variant(texture, fallback, "_norm");
+}
+uint32_t bike_load_spec_variant(const char* texture, const char* fallback) {
+    return load_map_variant(texture, fallback, "_spec");
+}
+
+uint32_t bike_texture_load(const char* name) { return tex_load(name); }
+const char* bike_texture_tags(uint32_t texture) { return tex_info_by_tid(texture); }
+
+uint32_t bike_number_texture_make(const char* text, const uint8_t background[3], const uint8_t foreground[3]) {
+    return tex_make_text_texture(text, kBikeNumberTextureSide, kBikeNumberTextureSide, foreground, background);
+}
+void bike_texture_delete(uint32_t texture) { tex_delete(texture); }
+
+// ---- The model cache is not part of the program yet: no model loads. ----
 
 ModelPart* bike_load_model_variant(const char*, const char*, int) { return nullptr; }
-uint32_t bike_load_norm_variant(const char*, const char*) { return 0; }
-uint32_t bike_load_spec_variant(const char*, const char*) { return 0; }
-uint32_t bike_texture_load(const char*) { return 0; }
-const char* bike_texture_tags(uint32_t) { return nullptr; }
-uint32_t bike_number_texture_make(const char*, const uint8_t[3], const uint8_t[3]) { return 0; }
-void bike_texture_delete(uint32_t) {}

@@ -62,7 +62,7 @@ void bike_set_restricted_lock_speed(Bike* b, float v) { b->assists.restricted_lo
 // Held to 0..pi/4: the lock limiter divides by zero for an angle near -0.12 rad.
 void bike_set_restricted_lock_angle(Bike* b, float v) { b->assists.restricted_lock_angle = clampf(v, 0, kPi / 4); }
 
-void bike_set_flag_bit0(Bike* b, int on) { set_flag(b, kAssistKeepDirectSteering, on); }
+void bike_set_keep_direct_steering(Bike* b, int on) { set_flag(b, kAssistKeepDirectSteering, on); }
 void bike_set_stop_wheelies(Bike* b, int v) {
     set_bits(b, kAssistWheelieTorqueCut | kAssistWheelieFrontBrakeRelease, (v & 3) << 1);
 }
@@ -125,7 +125,7 @@ float bike_get_max_steering_force(const Bike* b) { return b->assists.max_steerin
 float bike_get_direct_steering(const Bike* b) { return b->assists.direct_steering; }
 float bike_get_slow_damping_speed(const Bike* b) { return b->assists.slow_damping_speed; }
 float bike_get_slow_damping_factor(const Bike* b) { return b->assists.slow_damping_factor; }
-int bike_get_flag_bit0(const Bike* b) { return b->assist_flags & 1; }
+int bike_get_keep_direct_steering(const Bike* b) { return (b->assist_flags & kAssistKeepDirectSteering) != 0; }
 int bike_get_stop_wheelies(const Bike* b) { return (b->assist_flags >> 1) & 3; }
 int bike_get_front_abs(const Bike* b) { return (b->assist_flags >> 3) & 1; }
 int bike_get_rear_abs(const Bike* b) { return (b->assist_flags >> 4) & 1; }

@@ -36,7 +36,7 @@ void bike_set_restricted_lock_speed(Bike* bike, float v);    // at least 1 ft/s
 void bike_set_restricted_lock_angle(Bike* bike, float v);    // 0..pi/4
 
 // Assist flags: each changes only its own bits.
-void bike_set_flag_bit0(Bike* bike, int on);        // keep direct steering while the front is light
+void bike_set_keep_direct_steering(Bike* bike, int on);  // while the front is light or slow too
 void bike_set_stop_wheelies(Bike* bike, int v);     // bits 1-2 from v & 3
 void bike_set_front_abs(Bike* bike, int on);
 void bike_set_rear_abs(Bike* bike, int on);
@@ -68,7 +68,7 @@ float bike_get_max_steering_force(const Bike* bike);
 float bike_get_direct_steering(const Bike* bike);
 float bike_get_slow_damping_speed(const Bike* bike);
 float bike_get_slow_damping_factor(const Bike* bike);
-int bike_get_flag_bit0(const Bike* bike);
+int bike_get_keep_direct_steering(const Bike* bike);
 int bike_get_stop_wheelies(const Bike* bike);  // 0..3
 int bike_get_front_abs(const Bike* bike);
 int bike_get_rear_abs(const Bike* bike);

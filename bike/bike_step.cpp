@@ -20,7 +20,7 @@ bool crashed(const Bike* b) { return b->crash_timer > 0; }
 void mishap_test(Bike* b) {
     if (b->mishap != 0) return;
     // Nearly stopped more than 2 s after the start.
-    if (!(g_race.start_tick * kPhysTick + 2 < g_race.tick * kPhysTick)) return;
+    if (!(g_race.start_tick * kTick + 2 < g_race.tick * kTick)) return;
     if (vec_length2(phys_vec(dBodyGetLinearVel(b->bodies[kBodyFrame]))) < kSlowSpeed * kSlowSpeed) b->mishap = 1;
 }
 

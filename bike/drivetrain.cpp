@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDt = float(kPhysTick);
+constexpr float kDt = float(kTick);
 constexpr int kTopGear = 5;
 
 float wrap_pi(float a) {

@@ -78,13 +78,13 @@ void phys_world_empty_contacts(PhysWorld* w) {
 }
 
 void phys_world_step(PhysWorld* w) {
-    dWorldStep(w->world, kPhysTick);
+    dWorldStep(w->world, kTick);
     phys_world_empty_contacts(w);
 }
 
 void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm) {
-    double hk = kPhysTick * kp + kd;
-    *erp = kPhysTick * kp / hk;
+    double hk = kTick * kp + kd;
+    *erp = kTick * kp / hk;
     *cfm = 1.0 / hk;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The physics world every bike lives in, with its one contact joint group.
-// Race control owns one; tests make their own. All contact and per-tick
+// Race control owns the race's one; tests make their own. The physics library
+// is initialised and closed here and nowhere else. All contact and per-tick
 // joints go into the group through phys_contact_create / phys_group_joint_added,
 // so the world always knows whether joints that point into bike records are pending.
 #include "bike/vec3.h"
+#include "engine/race_state.h"
 
 #include <ode/ode.h>
 
@@ -11,7 +13,7 @@
 
 static_assert(sizeof(dReal) == sizeof(double), "the physics library must be built in double precision");
 
-constexpr double kPhysTick = 1.0 / 128.0;
+// Every world steps by the race's tick, kTick (engine/race_state.h).
 constexpr double kGravity = 32.0;  // ft/s^2, toward -y
 
 // Surface mode of every soft contact: soft ERP and CFM with the first

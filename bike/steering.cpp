@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDt = float(kPhysTick);
+constexpr float kDt = float(kTick);
 
 // v moved by step toward 0; 0 when within step of it.
 float toward_zero(float v, float step) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 MessageLog g_messages = {};
-int g_message_lines = 5;
+int g_message_lines = kDefaultMessageLines;
 
 namespace {
 double toolkit_seconds() { return double(vorn_time_ms()) / 1000.0; }

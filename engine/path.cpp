@@ -107,15 +107,16 @@ void path_make_dirs(const char* path) {
     }
 }
 
-void path_open_home_folder() {
+int path_open_home_folder() {
     const char* home = path_has_home() ? path_data_dir(0) : nullptr;
-    if (!home) return;
+    if (!home) return 0;
     size_t len = std::strlen(home);
     if (len < 1024) path_make_dirs(home);
     std::string folder(home, len);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (!vorn_spawn(g_opener, folder.c_str(), g_opener_wait))
-        vorn_log("Can't start %s for the home folder\n", g_opener);
+    if (vorn_spawn(g_opener, folder.c_str(), g_opener_wait)) return 1;
+    vorn_log("Can't start %s for the home folder\n", g_opener);
+    return 0;
 }
 
 void path_reset_for_tests() {

@@ -23,7 +23,8 @@ void path_make_dirs(const char* path);
 
 // "--open-home": creates the home directory and opens it with the desktop's
 // folder opener (xdg-open, the folder as its one argument, no shell).
-void path_open_home_folder();
+// 1 when the opener started; 0 without a home or when it could not be started.
+int path_open_home_folder();
 
 // Forgets the directory list so the next use reads the environment again, and
 // chooses the folder opener (NULL: xdg-open; wait set: wait for it). Tests only.

@@ -8,7 +8,7 @@ struct TerrainRecord;
 struct Gate;
 struct Bike;
 
-constexpr int kRiderSlots = 160;        // rider slot 160 means "none"
+constexpr int kRiderSlots = 160;        // a slot index of kRiderSlots means "none"
 constexpr int kMaxStartingGates = 160;
 constexpr double kTick = 1.0 / 128.0;   // seconds per simulation tick
 constexpr int kMaxGates = 256;          // checkpoints of a track

@@ -5,5 +5,6 @@
 int vorn_option_bool(const char* name, int default_value);
 // The decimal value right after "[name:", else the default.
 int vorn_option_int(const char* name, int default_value);
-// Forgets the options text so the next lookup reads the environment again (tests only).
+// Forgets the options text so the next lookup reads the environment again
+// (tests, and a fresh run of the program: vorn_reset_run_state).
 void vorn_options_reset_for_tests();

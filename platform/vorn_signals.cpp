@@ -9,7 +9,7 @@ namespace {
 std::atomic<int> g_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
-bool g_installed = false;
+int g_installs = 0;  // installs not yet restored
 struct sigaction g_old_int, g_old_term, g_old_pipe;
 
 void on_quit_signal(int) { g_quit_signal.store(1, std::memory_order_relaxed); }
@@ -17,7 +17,7 @@ void on_quit_signal(int) { g_quit_signal.store(1, std::memory_order_relaxed); }
 }  // namespace
 
 void vorn_quit_signals_install() {
-    if (g_installed) return;
+    if (g_installs++ > 0) return;
     struct sigaction sa {};
     sa.sa_handler = on_quit_signal;
     sigemptyset(&sa.sa_mask);
@@ -30,15 +30,15 @@ void vorn_quit_signals_install() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &g_old_pipe);
-    g_installed = true;
 }
 
 void vorn_quit_signals_restore() {
-    if (!g_installed) return;
+    if (g_installs == 0 || --g_installs > 0) return;
     sigaction(SIGINT, &g_old_int, nullptr);
     sigaction(SIGTERM, &g_old_term, nullptr);
     sigaction(SIGPIPE, &g_old_pipe, nullptr);
-    g_installed = false;
 }
 
 int vorn_quit_signal_take() { return g_quit_signal.exchange(0, std::memory_order_relaxed); }
+
+int vorn_quit_signal_pending() { return g_quit_signal.load(std::memory_order_relaxed); }

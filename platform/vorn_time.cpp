@@ -1,5 +1,7 @@
 #include "platform/vorn_time.h"
 
+#include "platform/vorn_signals.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -74,4 +76,20 @@ void vorn_sleep(int32_t seconds, int32_t microseconds) {
         if (ds >= 0) return;
         g_system->yield();
     }
+}
+
+int vorn_sleep_unless_quit(int32_t seconds, int32_t microseconds) {
+    // In slices, so that a signal is seen soon even when it came just before
+    // a slice began; a sleep shorter than a slice is one plain sleep.
+    constexpr int64_t kSliceUs = 100000;
+    int64_t total_us = int64_t(seconds) * 1000000 + microseconds;
+    int64_t end_ms = vorn_time_ms() + (total_us + 999) / 1000;
+    while (total_us > kSliceUs) {
+        if (vorn_quit_signal_pending()) return 1;
+        vorn_sleep(0, int32_t(kSliceUs));
+        total_us = (end_ms - vorn_time_ms()) * 1000;
+    }
+    if (vorn_quit_signal_pending()) return 1;
+    if (total_us > 0) vorn_sleep(int32_t(total_us / 1000000), int32_t(total_us % 1000000));
+    return vorn_quit_signal_pending();
 }

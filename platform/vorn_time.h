@@ -22,3 +22,6 @@ int vorn_time_now(int32_t* seconds, int32_t* microseconds);
 int64_t vorn_time_ms();
 // Returns no earlier than the given duration after the call.
 void vorn_sleep(int32_t seconds, int32_t microseconds);
+// As vorn_sleep, but returns early, within a tenth of a second, once a quit
+// signal is pending (vorn_signals.h); 1 when it did.
+int vorn_sleep_unless_quit(int32_t seconds, int32_t microseconds);

@@ -36,6 +36,12 @@ void read_options_once() {
     g_option_bits = 0;
 }
 
+}  // namespace
+
+void vorn_window_options_forget() { g_options_read = false; }
+
+namespace {
+
 void set_gl_attributes(int32_t depth, int32_t alpha, int32_t depth_bits, int32_t stencil, int32_t accum) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

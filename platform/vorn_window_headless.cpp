@@ -9,6 +9,7 @@
 namespace {
 
 std::atomic<int> g_headless{0};
+std::atomic<int> g_open_hidden{0};
 
 const VornMode kHeadlessModes[] = {
     {1024, 768, 32}, {640, 480, 32}, {800, 600, 32}, {1280, 1024, 32}, {0, 0, 0},
@@ -26,6 +27,7 @@ VornWindow* vorn_headless_open(const char* title, int32_t width, int32_t height,
     VornWindow* w = new (std::nothrow) VornWindow;
     if (!w) return nullptr;
     w->headless = true;
+    w->hidden = g_open_hidden.load() != 0;
     w->title = title ? title : "";
     w->depth = int32_t(flags & VORN_WINDOW_DEPTH_MASK);
     w->flags = VORN_WF_FULLSCREEN_CAPABLE;
@@ -50,6 +52,8 @@ void vorn_headless_pump(VornWindow* w) { vorn_window_apply_mode_request(w); }
 void vorn_headless_set_hidden(VornWindow* w, int hidden) {
     if (w) w->hidden = hidden;
 }
+
+void vorn_headless_open_hidden(int on) { g_open_hidden.store(on ? 1 : 0); }
 
 void vorn_headless_fail_next_end(VornWindow* w) {
     if (w) w->fail_next_end = 1;

@@ -15,6 +15,8 @@ int vorn_window_is_headless(const VornWindow* w);
 
 // A hidden window refuses frames (as a minimised real one does).
 void vorn_headless_set_hidden(VornWindow* w, int hidden);
+// Headless windows opened from now on start hidden (a window the system never shows).
+void vorn_headless_open_hidden(int on);
 // The next vorn_gl_end_frame returns 0 (as a failed buffer swap would).
 void vorn_headless_fail_next_end(VornWindow* w);
 // Where the "cursor" device's axes point.

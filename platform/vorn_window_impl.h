@@ -74,3 +74,5 @@ void vorn_window_apply_mode_request(VornWindow* w);
 void vorn_window_pump_native(VornWindow* w);
 // Sets the time reported by vorn_message_time.
 void vorn_message_time_set(int64_t ms);
+// The next window open reads and logs the options again, as a run's first does.
+void vorn_window_options_forget();

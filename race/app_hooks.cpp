@@ -58,55 +58,27 @@ int find_default(const char* key) {
     return -1;
 }
 
-void nothing() {}
-void nothing_key(int) {}
+}  // namespace
 
-double default_number(const char* key) {
+double app_default_setting(const char* key) {
     int i = find_default(key);
     return i < 0 ? 0 : g_numbers[size_t(i)];
 }
 
-const char* default_text(const char* key) {
+const char* app_default_setting_text(const char* key) {
     int i = find_default(key);
     return i < 0 ? nullptr : kDefaults[i].text;
 }
 
-void default_set_number(const char* key, double value) {
+void app_default_setting_set(const char* key, double value) {
     int i = find_default(key);
     // Options without the settings layer have one item only; keep it.
     if (i >= 0 && !kDefaults[i].text) g_numbers[size_t(i)] = value;
 }
 
-constexpr AppHooks kDefaultHooks = {
-    nothing, nothing, nothing, nothing, nothing, nothing,
-    default_number, default_text, default_set_number,
-    nothing_key, nothing, nothing,
-    nothing, nothing,
-};
-
-}  // namespace
-
-AppHooks g_app_hooks = kDefaultHooks;
-
-void app_hooks_install(const AppHooks& h) {
-    AppHooks& g = g_app_hooks;
-    if (h.video_modes_build) g.video_modes_build = h.video_modes_build;
-    if (h.handling_preset_apply) g.handling_preset_apply = h.handling_preset_apply;
-    if (h.graphics_presets_apply) g.graphics_presets_apply = h.graphics_presets_apply;
-    if (h.texture_lists_build) g.texture_lists_build = h.texture_lists_build;
-    if (h.config_read) g.config_read = h.config_read;
-    if (h.config_write) g.config_write = h.config_write;
-    if (h.setting_number) g.setting_number = h.setting_number;
-    if (h.setting_text) g.setting_text = h.setting_text;
-    if (h.setting_set_number) g.setting_set_number = h.setting_set_number;
-    if (h.menu_key) g.menu_key = h.menu_key;
-    if (h.menu_pointer_hover) g.menu_pointer_hover = h.menu_pointer_hover;
-    if (h.menu_draw) g.menu_draw = h.menu_draw;
-    if (h.hud_draw_info) g.hud_draw_info = h.hud_draw_info;
-    if (h.hud_draw_race) g.hud_draw_race = h.hud_draw_race;
-}
+AppHooks g_app_hooks;
 
 void app_hooks_reset() {
-    g_app_hooks = kDefaultHooks;
+    g_app_hooks = AppHooks{};
     g_numbers = default_numbers();
 }

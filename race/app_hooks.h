@@ -1,40 +1,52 @@
 #pragma once
-// The layers above race control (menus, HUD and overlay, settings and their
-// file, video modes and presets) plug into start-up, the main loop and shutdown
-// through this record. Every entry has a default, so race control runs alone:
-// the defaults do nothing and the settings keep their built-in values.
+// The layers above race control plug into start-up, the main loop and
+// shutdown through this record: the menus, HUD and overlay, the settings and
+// their file, video modes and presets (ui/), and the track editor (editor/).
+// Each sets its entries at start-up; every entry has a default, so race
+// control runs alone: the defaults do nothing and the settings keep their
+// built-in values.
+#include "engine/hook.h"
+
+// The built-in settings that race control reads, by configuration key.
+double app_default_setting(const char* key);
+const char* app_default_setting_text(const char* key);
+void app_default_setting_set(const char* key, double value);
 
 struct AppHooks {
     // Start-up, in the order app_main calls them; shutdown writes the file back.
-    void (*video_modes_build)();
-    void (*handling_preset_apply)();    // for the current Stability value
-    void (*graphics_presets_apply)();   // the "Compatibility" column
-    void (*texture_lists_build)();      // rider, helmet, bike and wheel graphics
-    void (*config_read)();
-    void (*config_write)();
+    Hook<void()> video_modes_build;
+    Hook<void()> handling_preset_apply;   // for the current Stability value
+    Hook<void()> graphics_presets_apply;  // the "Compatibility" column
+    Hook<void()> texture_lists_build;     // rider, helmet, bike and wheel graphics
+    Hook<void()> config_read;
+    Hook<void()> config_write;
 
     // Settings by configuration key: an integer, a slider's value or an
     // option's item index; the text of an option's item or of a text field.
-    double (*setting_number)(const char* key);
-    const char* (*setting_text)(const char* key);
-    void (*setting_set_number)(const char* key, double value);
+    Hook<double(const char*)> setting_number{app_default_setting};
+    Hook<const char*(const char*)> setting_text{app_default_setting_text};
+    Hook<void(const char*, double)> setting_set_number{app_default_setting_set};
 
     // Menus; the screen state itself is g_menu (race/play_state.h). The menus
-    // get pressed keys only, and the drag code 16 while the pointer is held.
-    void (*menu_key)(int code);
-    void (*menu_pointer_hover)();
-    void (*menu_draw)();
+    // get pressed keys only, and kMenuDragCode while the pointer is held.
+    Hook<void(int)> menu_key;
+    Hook<void()> menu_pointer_hover;
+    Hook<void()> menu_draw;
 
     // Overlay: the information panel over every view, the HUD of the riding views.
-    void (*hud_draw_info)();
-    void (*hud_draw_race)();
+    Hook<void()> hud_draw_info;
+    Hook<void()> hud_draw_race;
+
+    // The editor view: a key event offered to the editor (1 when it used it),
+    // its update in each tick of the view, its drawing.
+    Hook<int(int code, int down)> edit_key;
+    Hook<void()> edit_update;
+    Hook<void()> edit_draw;
 };
 
 extern AppHooks g_app_hooks;
 
-// Installs the given entries; those left NULL keep their defaults.
-void app_hooks_install(const AppHooks& hooks);
-// Back to the defaults, built-in settings included (tests).
+// Every entry back to its default, built-in settings included (tests).
 void app_hooks_reset();
 
 // Short forms for the callers.

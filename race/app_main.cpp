@@ -1,13 +1,18 @@
 #include "race/app_main.h"
 
+#include "bike/bike_run_state.h"
 #include "bike/engine_sound.h"
+#include "engine/engine_run_state.h"
 #include "engine/message_log.h"
+#include "engine/path.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/sys_files.h"
 #include "platform/vorn_devices.h"
 #include "platform/vorn_error.h"
 #include "platform/vorn_log.h"
+#include "platform/vorn_run_state.h"
+#include "platform/vorn_signals.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "race/app_hooks.h"
@@ -18,14 +23,15 @@
 #include "race/main_loop.h"
 #include "race/net_client.h"
 #include "race/play_state.h"
+#include "race/race_run_state.h"
 #include "race/race_world.h"
 #include "race/render_derive.h"
 #include "race/sock.h"
 #include "race/startup_gl.h"
 #include "world/lighting.h"
 #include "world/span_detect.h"
-
-#include <ode/ode.h>
+#include "world/track.h"
+#include "world/world_run_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,7 +43,6 @@ VornWindow* g_app_window = nullptr;
 namespace {
 
 MainLoop* g_loop = nullptr;
-bool g_ode_open = false;
 
 constexpr int kAudioFramesPerTick = 690;     // 88320 Hz / 128
 
@@ -51,15 +56,15 @@ void close_window_for_fatal() {
 }
 
 // A fresh run: nothing left over from an earlier app_main in this process.
+// Each layer clears its own run state, the highest first, so that a track
+// left over is freed while the race record still names it; the toolkit's log
+// opens anew last.
 void reset_run_state() {
-    g_cmdline = CmdLineOptions();
-    g_render = RenderOptions();
-    g_net = NetClientState();
-    g_menu = MenuState();
-    g_quit = 0;
-    g_viewed_slot = 0;
-    g_tracks = TrackList();
-    g_demos.clear();
+    race_control_reset_run_state();
+    bike_reset_run_state();
+    world_reset_run_state();
+    engine_reset_run_state();
+    vorn_reset_run_state();
 }
 
 // Tracks, demos and series from the data. -1 to go on, else the exit code.
@@ -85,7 +90,18 @@ int discover_data() {
     return -1;
 }
 
+// "--open-home": the run ends with the folder opened, or with code 1 and the reason.
+int open_home_folder() {
+    if (path_open_home_folder()) return 0;
+    std::fputs("Can't open the home folder: the file browser could not be started\n", stderr);
+    return 1;
+}
+
 void select_track_setting() {
+    if (!g_cmdline.track.empty() && tracks_select(g_tracks.tracks, g_cmdline.track, -1) < 0) {
+        std::fprintf(stderr, "Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
+        vorn_log("Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
+    }
     std::string wanted = g_cmdline.track;
     if (wanted.empty()) {
         const char* remembered = app_setting_text("track");
@@ -108,10 +124,12 @@ VornWindow* open_window(MainLoop* L) {
 
 void open_sound(MainLoop* L) {
     if (!g_cmdline.record_audio.empty()) {
-        L->audio_file = std::fopen(g_cmdline.record_audio.c_str(), "wb");
-        if (!L->audio_file) vorn_log("Can't create %s\n", g_cmdline.record_audio.c_str());
         // The read-back driver at 88320 Hz with kAudioFramesPerTick frames a
-        // block opens here once the toolkit has its sound drivers.
+        // block opens here once the toolkit has its sound drivers; its mix
+        // goes to a temporary file renamed over the named one at shutdown, so
+        // that file is replaced by a whole recording or not at all. Nothing is
+        // mixed yet: the named file is left as it is.
+        (void)L;
         (void)kAudioFramesPerTick;
     } else if (!g_cmdline.nosound) {
         // So does the playback driver.
@@ -136,9 +154,6 @@ void release_inputs(MainLoop* L) {
 }
 
 void create_world() {
-    dInitODE2(0);
-    g_ode_open = true;
-    if (!dCheckConfiguration("ODE_double_precision")) vorn_fatal("The physics library is not built in double precision");
     vorn_array_init(&g_camera_path, sizeof(CameraKeyframe));
     // The bike contacts' two scratch arrays are created with the bike collision step.
     race_world_create();
@@ -156,8 +171,7 @@ int shutdown(MainLoop* L) {
     }
     net_reset();
     race_world_destroy();
-    if (g_ode_open) dCloseODE();
-    g_ode_open = false;
+    phys_close();
     vorn_array_free(&g_camera_path);
     release_inputs(L);
     if (L->audio_file) std::fclose(L->audio_file);
@@ -177,22 +191,49 @@ int shutdown(MainLoop* L) {
     return 0;
 }
 
+// The run's claim on SIGINT and SIGTERM, from its first step to its last.
+struct QuitSignalScope {
+    QuitSignalScope() { vorn_quit_signals_install(); }
+    ~QuitSignalScope() { vorn_quit_signals_restore(); }
+    QuitSignalScope(const QuitSignalScope&) = delete;
+    QuitSignalScope& operator=(const QuitSignalScope&) = delete;
+};
+
+// A start-up step that ends the run before the window is open.
+int end_before_window(int code) {
+    util_set_message_clock(nullptr);
+    g_loop = nullptr;
+    return code;
+}
+
+// A quit signal during start-up: the next step stops it, in order, the log closed.
+bool quit_signalled() { return vorn_quit_signal_pending() != 0; }
+
+int quit_before_window() {
+    vorn_quit_signal_take();
+    vorn_log("Close\n");
+    vorn_log("Done\n");
+    vorn_log_close();
+    return end_before_window(0);
+}
+
 }  // namespace
 
 int app_main(int argc, char** argv) {
+    // First of all: a quit signal from here on is a request the run answers.
+    QuitSignalScope signals;
     reset_run_state();
     MainLoop loop;
     MainLoop* L = &loop;
     g_loop = L;
-    bindings_reset_defaults();
     loop_controls_init(L);
 
     // Linux has no text mode: standard output already carries the video frames as they are.
     if (!sys_init_files()) {
         vorn_fatal_box("Problem starting Skarvo", "Can't find game data\n");
-        g_loop = nullptr;
-        return 1;
+        return end_before_window(1);
     }
+    if (quit_signalled()) return quit_before_window();
     g_net.stock_shapes_ok = net_stock_shapes_check();
     util_clear_messages();
     util_set_message_clock(loop_elapsed);
@@ -205,33 +246,38 @@ int app_main(int argc, char** argv) {
     g_app_hooks.config_read();
     engsnd_clear_slots();
     render_options_from_settings(&g_render);
+    if (quit_signalled()) return quit_before_window();
 
     std::string err;
     int code = app_parse_cmdline(argc, argv, {&g_render, &g_cmdline, &L->opt, &g_span_mmx}, &err);
     if (!err.empty()) std::fputs(err.c_str(), stderr);
+    if (code == 0 && g_cmdline.open_home) code = open_home_folder();
     if (code < 0 && !g_cmdline.connect.empty()) g_cmdline.track.clear();
     if (code < 0) code = discover_data();
-    if (code >= 0) {
-        util_set_message_clock(nullptr);
-        g_loop = nullptr;
-        return code;
-    }
+    if (code >= 0) return end_before_window(code);
     g_net.server_name = g_cmdline.connect;
     g_net.password = g_cmdline.password;
+    g_track_editor_enabled = g_cmdline.editor;  // each track load starts the editor
     select_track_setting();
+    if (quit_signalled()) return quit_before_window();
 
     L->window = g_app_window = open_window(L);
     if (!g_app_window) {
         const char* why = vorn_last_error();
         size_t n = std::strlen(why);
         std::fprintf(stderr, "Can't open the window: %s%s", why, n && why[n - 1] == '\n' ? "" : "\n");
-        util_set_message_clock(nullptr);
-        g_loop = nullptr;
-        return 1;
+        return end_before_window(1);
     }
     vorn_fatal_cleanup_add(close_window_for_fatal);
     open_sound(L);
-    if (!startup_first_frame(L->window)) return shutdown(L);
+    if (!startup_first_frame(L->window)) {
+        // Asked to quit while waiting, the run ends as a quit does; else the
+        // window that never showed a frame is a failure.
+        if (vorn_quit_signal_take()) return shutdown(L);
+        std::fputs("Can't open the window: it never showed a frame\n", stderr);
+        shutdown(L);
+        return 1;
+    }
 
     bind_inputs(L);
     create_world();

@@ -1,6 +1,5 @@
 #include "race/cmdline.h"
 
-#include "engine/path.h"
 #include "platform/vorn_log.h"
 #include "race/app_hooks.h"
 
@@ -63,21 +62,164 @@ bool parse_three_floats(const char* s, float out[3]) {
     return true;
 }
 
-enum Match { kNoMatch, kMatched, kFailed, kExitOk };
-
-Match bad_arg(std::string* err, const char* option) {
-    *err += "Bad arg for ";
-    *err += option;
-    *err += "\n";
-    return kFailed;
-}
-
 // Window sizes and depth are passed on to the window unchecked elsewhere;
 // a value no window can have keeps the previous one.
-constexpr int kMaxWindowSide = 16384;
-constexpr int kMaxColourDepth = 32;
+constexpr float kMaxWindowSide = 16384;
+constexpr float kMaxColourDepth = 32;
 // The slowest frame-rate lock: one frame (128000 ticks) every 1000 s.
 constexpr float kMinLockFps = 0.001f;
+
+// How an option's value is read and checked.
+enum OptionKind {
+    kFlag,           // no value; matches its exact name only
+    kInt,            // "%d"; no number: the row's message and exit 1; clamped into the range
+    kFloat,          // "%f"; as kInt
+    kFloat3,         // "%f,%f,%f", all three; as kInt, never clamped
+    kIntUnchecked,   // "%d"; no number, or one outside the range, keeps the old value
+    kDecimal,        // the leading decimal number, 0 when none; outside the range keeps the old value
+    kText,           // the text as given
+    kNotice,         // ignored; the row's message goes to standard error when a value is given
+    kEnd,            // ends the command line with exit code 0 ("--open-home")
+};
+
+struct OptionValue {
+    int number = 0;
+    float real = 0;
+    float reals[3] = {};
+    const char* text = nullptr;
+};
+
+struct OptionRange {
+    float low, high;
+    bool on;
+};
+constexpr OptionRange kAnyValue = {0, 0, false};
+constexpr OptionRange range(float low, float high) { return {low, high, true}; }
+
+// One option: its name, how its value is read, the range it is held to, the
+// message it gives, and where its value goes. A value-taking option given
+// last has no value: its row's message and exit 1 for the checked kinds,
+// nothing at all for the others.
+struct OptionRow {
+    const char* name;
+    OptionKind kind;
+    OptionRange range;
+    const char* message;
+    void (*store)(const CmdLineTargets& t, const OptionValue& v);
+};
+
+#define STORE(body) [](const CmdLineTargets& t, const OptionValue& v) { (void)t; (void)v; body; }
+
+// In the order the arguments are tested against them.
+constexpr OptionRow kOptions[] = {
+    {"--fugly", kFlag, kAnyValue, nullptr, STORE(t.render->plain_shading = 1)},
+    {"--nosound", kFlag, kAnyValue, nullptr, STORE(t.opts->nosound = 1)},
+    {"--novertexarrays", kFlag, kAnyValue, nullptr, STORE(t.render->vertex_arrays_off = 1)},
+    {"--learn", kFlag, kAnyValue, nullptr, STORE(t.opts->learn = 1)},
+    {"--nolearn", kFlag, kAnyValue, nullptr, STORE(t.opts->learn = 0)},
+    {"--nommx", kFlag, kAnyValue, nullptr, STORE(if (t.mmx && *t.mmx) vorn_log("Ignoring MMX\n"); if (t.mmx) *t.mmx = 0)},
+    {"--debug", kFlag, kAnyValue, nullptr, STORE(t.render->debug_level = 1)},
+    {"--super-debug", kFlag, kAnyValue, nullptr, STORE(t.render->debug_level = 2)},
+    {"--practice", kFlag, kAnyValue, nullptr, STORE(t.render->practice = 1)},
+    {"--warp", kFlag, kAnyValue, nullptr, STORE(t.loop->warp = 1)},
+    {"--texture-detail", kInt, range(0, 4), "Bad arg for --texture-detail\n",
+     STORE(t.render->texture_detail_level = t.render->ground_texture_detail_level = v.number)},
+    {"--ground-texture-detail", kInt, range(0, 4), "Bad arg for --ground-texture-detail\n",
+     STORE(t.render->ground_texture_detail_level = v.number)},
+    {"--roostfrequency", kInt, range(0, 1000), "Bad arg for --roostfrequency\n", STORE(t.render->roost_frequency = v.number)},
+    {"--erode", kFloat, range(0, 100), "Bad arg for --erode\n", STORE(t.render->erode_strength = v.real)},
+    {"--detail", kFloat, kAnyValue, "Bad arg for --detail\n", STORE(t.render->terrain_detail = v.real)},
+    {"--max-detail-distance", kFloat, kAnyValue, "Bad arg for --max-detail-distance\n",
+     STORE(t.opts->max_detail_distance = v.real)},
+    {"--lod-scale", kFloat, range(0.000001f, 1000000.0f), "Bad arg for --lod-scale\n", STORE(t.render->lod_scale = v.real)},
+    {"--lod-bias", kFloat, kAnyValue, "Bad arg for --lod-bias\n", STORE(t.render->lod_bias = v.real)},
+    // A frame is 1/F seconds of ticks: a lock near 0 would make it endless; 0 or less is none.
+    {"--lock-fps", kFloat, kAnyValue, "Bad arg for --lock-fps\n",
+     STORE(t.loop->lock_fps = v.real > 0 && v.real < kMinLockFps ? kMinLockFps : v.real)},
+    // Milliseconds on the command line, seconds in the client.
+    {"--fake-lag", kFloat, range(0, 1000), "Bad arg for --fake-lag\n", STORE(t.opts->fake_lag = v.real * 0.001f)},
+    {"--fake-loss", kInt, range(0, 100), "Bad arg for --fake-loss\n", STORE(t.opts->fake_loss = v.number)},
+    {"--record-audio", kText, kAnyValue, nullptr, STORE(t.opts->record_audio = v.text)},
+    {"--record-video", kFlag, kAnyValue, nullptr, STORE(t.opts->record_video = 1)},
+    {"--rotate-lineup", kIntUnchecked, kAnyValue, nullptr, STORE(t.opts->rotate_lineup = v.number)},
+    {"--editor", kFlag, kAnyValue, nullptr, STORE(t.opts->editor = 1)},
+    {"--hidden-pause", kFlag, kAnyValue, nullptr, STORE(t.loop->caption_shown = 0)},
+    {"--hidden-hud", kFlag, kAnyValue, nullptr, STORE(t.loop->hud_shown = 0)},
+    {"--bikes", kNotice, kAnyValue, "--bikes doesn't do anything anymore\n", nullptr},
+    {"--width", kIntUnchecked, range(0, kMaxWindowSide), nullptr, STORE(t.render->window_width = v.number)},
+    {"--height", kIntUnchecked, range(0, kMaxWindowSide), nullptr, STORE(t.render->window_height = v.number)},
+    {"--depth", kDecimal, range(0, kMaxColourDepth), nullptr, STORE(t.loop->colour_depth = v.number)},
+    {"--draw-fps", kDecimal, kAnyValue, nullptr, STORE(g_app_hooks.setting_set_number("draw_fps", v.number))},
+    {"--draw-time", kDecimal, kAnyValue, nullptr, STORE(g_app_hooks.setting_set_number("draw_time", v.number))},
+    {"--draw-ping", kDecimal, kAnyValue, nullptr, STORE(g_app_hooks.setting_set_number("draw_ping", v.number))},
+    {"--draw-render-stats", kDecimal, kAnyValue, nullptr, STORE(t.opts->draw_render_stats = v.number)},
+    {"--accurate-skip", kFlag, kAnyValue, nullptr, STORE(t.opts->accurate_skip = 1)},
+    {"--track", kText, kAnyValue, nullptr, STORE(t.opts->track = v.text)},
+    {"--connect", kText, kAnyValue, nullptr,
+     STORE(t.opts->connect = std::strncmp(v.text, "skarvo:", 7) == 0 ? v.text + 7 : v.text)},
+    {"--password", kText, kAnyValue, nullptr, STORE(t.opts->password = v.text)},
+    {"--chase-center", kFloat3, kAnyValue, "Bad arg for --chase-center\n",
+     STORE(for (int i = 0; i < 3; i++) t.loop->chase_center[i] = v.reals[i])},
+    {"--open-home", kEnd, kAnyValue, nullptr, STORE(t.opts->open_home = 1)},
+    {"--glfinish", kFlag, kAnyValue, nullptr, STORE(t.loop->glfinish = 1)},
+    {"--print-orientation", kFlag, kAnyValue, nullptr, STORE(t.opts->print_orientation = 1)},
+};
+
+#undef STORE
+
+enum Match { kNoMatch, kMatched, kFailed, kEnded };
+
+// Reads the value of one matched row and stores it.
+Match apply(const OptionRow& row, const char* text, const CmdLineTargets& t, std::string* err) {
+    OptionValue v;
+    v.text = text;
+    const OptionRange& r = row.range;
+    auto failed = [&] {
+        *err += row.message;
+        return kFailed;
+    };
+    switch (row.kind) {
+    case kFlag:
+    case kEnd:
+        break;
+    case kInt:
+        if (!parse_int(text, &v.number)) return failed();
+        if (r.on) v.number = std::clamp(v.number, int(r.low), int(r.high));
+        break;
+    case kFloat:
+        if (!parse_float(text, &v.real)) return failed();
+        if (r.on) v.real = std::clamp(v.real, r.low, r.high);
+        break;
+    case kFloat3:
+        if (!parse_three_floats(text, v.reals)) return failed();
+        break;
+    case kIntUnchecked:
+        if (!parse_int(text, &v.number) || (r.on && (v.number < r.low || v.number > r.high))) return kMatched;
+        break;
+    case kDecimal:
+        v.number = decimal_prefix(text);
+        if (!text || (r.on && (v.number < r.low || v.number > r.high))) return kMatched;
+        break;
+    case kText:
+        if (!text) return kMatched;
+        break;
+    case kNotice:
+        if (text) *err += row.message;
+        return kMatched;
+    }
+    row.store(t, v);
+    return row.kind == kEnd ? kEnded : kMatched;
+}
+
+// The current argument against the rows in their order; the first match applies.
+Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
+    for (const OptionRow& row : kOptions) {
+        const char* v = nullptr;
+        bool valued = row.kind != kFlag && row.kind != kEnd;
+        if (app_opt_match(c, row.name, valued ? &v : nullptr)) return apply(row, v, t, err);
+    }
+    return kNoMatch;
+}
 
 }  // namespace
 
@@ -118,165 +260,6 @@ int app_opt_match(OptCursor* c, const char* name, const char** value) {
     return 0;
 }
 
-namespace {
-
-// One pass over the option table, in table order, for the current argument.
-Match match_one(OptCursor* c, const CmdLineTargets& t, std::string* err) {
-    RenderOptions& r = *t.render;
-    CmdLineOptions& o = *t.opts;
-    LoopOptions& l = *t.loop;
-    const char* v = nullptr;
-    int n = 0;
-    float f = 0;
-
-    if (app_opt_match(c, "--fugly", nullptr)) { r.plain_shading = 1; return kMatched; }
-    if (app_opt_match(c, "--nosound", nullptr)) { o.nosound = 1; return kMatched; }
-    if (app_opt_match(c, "--novertexarrays", nullptr)) { r.vertex_arrays_off = 1; return kMatched; }
-    if (app_opt_match(c, "--learn", nullptr)) { o.learn = 1; return kMatched; }
-    if (app_opt_match(c, "--nolearn", nullptr)) { o.learn = 0; return kMatched; }
-    if (app_opt_match(c, "--nommx", nullptr)) {
-        if (t.mmx && *t.mmx) vorn_log("Ignoring MMX\n");
-        if (t.mmx) *t.mmx = 0;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--debug", nullptr)) { r.debug_level = 1; return kMatched; }
-    if (app_opt_match(c, "--super-debug", nullptr)) { r.debug_level = 2; return kMatched; }
-    if (app_opt_match(c, "--practice", nullptr)) { r.practice = 1; return kMatched; }
-    if (app_opt_match(c, "--warp", nullptr)) { l.warp = 1; return kMatched; }
-    if (app_opt_match(c, "--texture-detail", &v)) {
-        if (!parse_int(v, &n)) return bad_arg(err, "--texture-detail");
-        n = std::clamp(n, 0, 4);
-        r.texture_detail_level = n;
-        r.ground_texture_detail_level = n;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--ground-texture-detail", &v)) {
-        if (!parse_int(v, &n)) return bad_arg(err, "--ground-texture-detail");
-        r.ground_texture_detail_level = std::clamp(n, 0, 4);
-        return kMatched;
-    }
-    if (app_opt_match(c, "--roostfrequency", &v)) {
-        if (!parse_int(v, &n)) return bad_arg(err, "--roostfrequency");
-        r.roost_frequency = std::clamp(n, 0, 1000);
-        return kMatched;
-    }
-    if (app_opt_match(c, "--erode", &v)) {
-        if (!parse_float(v, &f)) return bad_arg(err, "--erode");
-        r.erode_strength = std::clamp(f, 0.0f, 100.0f);
-        return kMatched;
-    }
-    if (app_opt_match(c, "--detail", &v)) {
-        if (!parse_float(v, &f)) return bad_arg(err, "--detail");
-        r.terrain_detail = f;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--max-detail-distance", &v)) {
-        if (!parse_float(v, &f)) return bad_arg(err, "--max-detail-distance");
-        o.max_detail_distance = f;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--lod-scale", &v)) {
-        if (!parse_float(v, &f)) return bad_arg(err, "--lod-scale");
-        r.lod_scale = std::clamp(f, 0.000001f, 1000000.0f);
-        return kMatched;
-    }
-    if (app_opt_match(c, "--lod-bias", &v)) {
-        if (!parse_float(v, &f)) return bad_arg(err, "--lod-bias");
-        r.lod_bias = f;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--lock-fps", &v)) {
-        if (!parse_float(v, &f)) return bad_arg(err, "--lock-fps");
-        // A frame is 1/F seconds of ticks: a lock near 0 would make it endless.
-        l.lock_fps = f > 0 && f < kMinLockFps ? kMinLockFps : f;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--fake-lag", &v)) {
-        if (!parse_float(v, &f)) return bad_arg(err, "--fake-lag");
-        o.fake_lag = std::clamp(f * 0.001f, 0.0f, 1.0f);
-        return kMatched;
-    }
-    if (app_opt_match(c, "--fake-loss", &v)) {
-        if (!parse_int(v, &n)) return bad_arg(err, "--fake-loss");
-        o.fake_loss = std::clamp(n, 0, 100);
-        return kMatched;
-    }
-    if (app_opt_match(c, "--record-audio", &v)) {
-        if (v) o.record_audio = v;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--record-video", nullptr)) { o.record_video = 1; return kMatched; }
-    if (app_opt_match(c, "--rotate-lineup", &v)) {
-        if (parse_int(v, &n)) o.rotate_lineup = n;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--editor", nullptr)) { o.editor = 1; return kMatched; }
-    if (app_opt_match(c, "--hidden-pause", nullptr)) { l.caption_shown = 0; return kMatched; }
-    if (app_opt_match(c, "--hidden-hud", nullptr)) { l.hud_shown = 0; return kMatched; }
-    if (app_opt_match(c, "--bikes", &v)) {
-        if (v) *err += "--bikes doesn't do anything anymore\n";
-        return kMatched;
-    }
-    if (app_opt_match(c, "--width", &v)) {
-        if (parse_int(v, &n) && n >= 0 && n <= kMaxWindowSide) r.window_width = n;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--height", &v)) {
-        if (parse_int(v, &n) && n >= 0 && n <= kMaxWindowSide) r.window_height = n;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--depth", &v)) {
-        n = decimal_prefix(v);
-        if (v && n >= 0 && n <= kMaxColourDepth) l.colour_depth = n;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--draw-fps", &v)) {
-        if (v) g_app_hooks.setting_set_number("draw_fps", decimal_prefix(v));
-        return kMatched;
-    }
-    if (app_opt_match(c, "--draw-time", &v)) {
-        if (v) g_app_hooks.setting_set_number("draw_time", decimal_prefix(v));
-        return kMatched;
-    }
-    if (app_opt_match(c, "--draw-ping", &v)) {
-        if (v) g_app_hooks.setting_set_number("draw_ping", decimal_prefix(v));
-        return kMatched;
-    }
-    if (app_opt_match(c, "--draw-render-stats", &v)) {
-        if (v) o.draw_render_stats = decimal_prefix(v);
-        return kMatched;
-    }
-    if (app_opt_match(c, "--accurate-skip", nullptr)) { o.accurate_skip = 1; return kMatched; }
-    if (app_opt_match(c, "--track", &v)) {
-        if (v) o.track = v;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--connect", &v)) {
-        if (v) {
-            if (std::strncmp(v, "skarvo:", 7) == 0) v += 7;
-            o.connect = v;
-        }
-        return kMatched;
-    }
-    if (app_opt_match(c, "--password", &v)) {
-        if (v) o.password = v;
-        return kMatched;
-    }
-    if (app_opt_match(c, "--chase-center", &v)) {
-        if (!v || !parse_three_floats(v, l.chase_center)) return bad_arg(err, "--chase-center");
-        return kMatched;
-    }
-    if (app_opt_match(c, "--open-home", nullptr)) {
-        path_open_home_folder();
-        return kExitOk;
-    }
-    if (app_opt_match(c, "--glfinish", nullptr)) { l.glfinish = 1; return kMatched; }
-    if (app_opt_match(c, "--print-orientation", nullptr)) { o.print_orientation = 1; return kMatched; }
-    return kNoMatch;
-}
-
-}  // namespace
-
 int app_parse_cmdline(int argc, char** argv, const CmdLineTargets& t, std::string* err) {
     OptCursor c;
     c.remaining = argc > 0 ? argc - 1 : 0;
@@ -285,7 +268,7 @@ int app_parse_cmdline(int argc, char** argv, const CmdLineTargets& t, std::strin
     while (c.remaining > 0) {
         Match m = match_one(&c, t, err);
         if (m == kFailed) return 1;
-        if (m == kExitOk) return 0;
+        if (m == kEnded) return 0;
         if (m == kMatched) continue;
         // "--" may have been taken by a valued option's test just now.
         if (c.remaining <= 0) break;

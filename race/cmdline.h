@@ -15,6 +15,7 @@ struct CmdLineOptions {
     int accurate_skip = 0;      // demo seeking simulates every tick
     int print_orientation = 0;
     int draw_render_stats = 0;
+    int open_home = 0;          // "--open-home": open the home folder and end
     int fake_loss = 0;          // percent of received datagrams dropped
     float fake_lag = 0;         // seconds every received datagram is held
     float max_detail_distance = 0;  // checked, otherwise unused
@@ -58,7 +59,9 @@ struct CmdLineTargets {
     int* mmx;  // the span routines' MMX flag
 };
 
-// Parses the arguments (argv[0] is the program name). Returns -1 to go on, or
-// the exit code: 1 after an error, whose message is appended to err; 0 after
-// "--open-home".
+// Parses the arguments (argv[0] is the program name) against the table of
+// options. Returns -1 to go on, or the exit code: 1 after an error, whose
+// message is appended to err; 0 after "--open-home", which ends the command
+// line there (the caller opens the folder). Notices that do not end the run
+// ("--bikes") are appended to err as well.
 int app_parse_cmdline(int argc, char** argv, const CmdLineTargets& t, std::string* err);

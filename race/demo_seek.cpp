@@ -1,4 +1,4 @@
 #include "race/demo_seek.h"
 
-// Arrives with demo playback.
+// No demo plays yet: seeking does nothing.
 void demo_seek(double seconds) { (void)seconds; }

@@ -1,4 +1,3 @@
-#include "editor/editor_entry.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "platform/vorn_events.h"
@@ -45,7 +44,7 @@ void global_keys(MainLoop* L, uint32_t code, int down) {
         return;
     }
     if (L->view == kViewTitle) return;
-    if (L->view == kViewEditor && edit_key(int(code), down)) return;
+    if (L->view == kViewEditor && g_app_hooks.edit_key(int(code), down)) return;
     if (down && bound_to(kBindPause, code) && g_net.server_name.empty()) {
         L->paused = !L->paused;
         return;

@@ -1,13 +1,13 @@
 #include "race/main_loop.h"
 
 #include "bike/engine_sound.h"
-#include "editor/editor_entry.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "platform/vorn_devices.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
+#include "platform/vorn_signals.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
@@ -27,10 +27,19 @@
 
 namespace {
 
-void sleep_seconds(double s) {
-    if (s <= 0) return;
+// True when a quit signal cut the sleep short.
+bool sleep_seconds(double s) {
+    if (s <= 0) return false;
     int64_t us = int64_t(std::ceil(s * 1e6));
-    vorn_sleep(int32_t(us / 1000000), int32_t(us % 1000000));
+    return vorn_sleep_unless_quit(int32_t(us / 1000000), int32_t(us % 1000000)) != 0;
+}
+
+// The quit flag, with a quit signal taken into it. Read every frame: a frame
+// may run no tick at all (a very high frame-rate lock), and the close event
+// that the signal otherwise becomes is read by ticks only.
+bool quit_requested() {
+    if (vorn_quit_signal_take()) g_quit = 1;
+    return g_quit != 0;
 }
 
 void split_time(double t, int32_t* s, int32_t* us) {
@@ -67,7 +76,8 @@ void frame_step(MainLoop* L) {
     FrameStepPlan p;
     for (;;) {
         p = frame_step_plan(m, online, L->opt.lock_fps, L->opt.warp != 0);
-        sleep_seconds(p.sleep);
+        // Woken for a quit: the frame ends without advancing, whatever the lock asked.
+        if (sleep_seconds(p.sleep) && quit_requested()) return;
         if (p.sleep > 0) now = loop_clock();
         if (!p.remeasure) break;
         m = now - L->last_frame_time;
@@ -89,7 +99,7 @@ void pointer_step(MainLoop* L) {
         if (!L->left_held)
             g_app_hooks.menu_pointer_hover();
         else if (moved)
-            g_app_hooks.menu_key(16);
+            g_app_hooks.menu_key(kMenuDragCode);
     }
     L->pointer_prev_x = g_race.pointer_x;
     L->pointer_prev_y = g_race.pointer_y;
@@ -165,7 +175,7 @@ void loop_controls_init(MainLoop* L) {
 }
 
 bool loop_frame(MainLoop* L) {
-    if (g_quit) return false;
+    if (quit_requested()) return false;
     choose_view(L);
     loop_phase("Create frame\n");
     VornFrame* f = vorn_gl_begin_frame(L->window);
@@ -185,7 +195,8 @@ bool loop_frame(MainLoop* L) {
     pointer_step(L);
     g_menu.changed = 0;
     loop_phase("Simulate\n");
-    while (L->simulated_time < L->due_time) loop_tick(L);
+    // A quit ends the frame's ticks too: a long frame (a low frame-rate lock) may hold thousands.
+    while (!g_quit && L->simulated_time < L->due_time) loop_tick(L);
     warp_restart(L);
     if (L->view != kViewTitle) {
         if (g_race.terrain) terrain_update_step(g_race.terrain);
@@ -234,13 +245,13 @@ void loop_tick(MainLoop* L) {
     if (!stop) {
         loop_phase("Update\n");
         if (L->view == kViewEditor) {
-            edit_update();
+            g_app_hooks.edit_update();
             stop = offline_server;
         } else if (!menu_open && L->view != kViewTitle) {
             if (human) {
                 if (g_time_trial && app_setting("time_trial_abort") != 0 && L->input[kCtlBackUp] > 0.5f)
                     race_time_trial_restart();
-                // Applying the controls to the local bike arrives with the rider controls.
+                // Race reset places no bike for the local rider yet, so the controls reach none.
             } else {
                 view_camera_control(L->view, L->input);
             }

@@ -2,7 +2,7 @@
 
 NetClientState g_net;
 
-// The protocol arrives with online play; offline nothing happens here.
+// Offline only: the client speaks no protocol yet, so its step does nothing.
 void net_tick() {}
 
 int net_send_disconnect() { return 0; }

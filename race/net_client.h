@@ -9,7 +9,7 @@ struct NetClientState {
     std::string password;     // never logged
     int socket = -1;          // -1: no socket open
     int own_slot = kRiderSlots;
-    int grid = kRiderSlots;   // local rider's grid position; 160 = none
+    int grid = kRiderSlots;   // local rider's grid position; kRiderSlots = none
     int state = 0;
     int estimated_server_tick = 0;
     float off_course_scale = 1.5f;

@@ -11,11 +11,13 @@ struct MenuState {
 };
 
 extern MenuState g_menu;
-extern int g_viewed_slot;  // rider slot the views follow; 160 = none
+extern int g_viewed_slot;  // rider slot the views follow; kRiderSlots = none
 extern int g_quit;         // set by the menus' exit screen and by the window's close event
 
 constexpr int kMenuMain = 0;
 constexpr int kMenuConsole = 16;
+// The code the open menu gets while the pointer moves with the left button held.
+constexpr int kMenuDragCode = 16;
 
 // Opens a screen (or closes the menus with -1); the row cursor goes to 0.
 void menu_set_screen(int screen);

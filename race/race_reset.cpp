@@ -1,7 +1,7 @@
 #include "race/race_world.h"
 
-// Race reset arrives with the riders, the track load and the demos.
-void race_reset(const int* kinds, int playback, int record, int time_limit, int laps, int skill) {
+// No race starts yet: race reset loads no track and places no riders.
+void race_reset(const RiderSlotKind* kinds, int playback, int record, int time_limit, int laps, int skill) {
     (void)kinds;
     (void)playback;
     (void)record;

@@ -2,6 +2,5 @@
 
 #include "engine/race_state.h"
 
-// Collisions, the world step and the riders arrive with the bikes; the tick
-// counter already advances.
+// Race reset places no riders yet: a tick only advances the race's tick counter.
 void race_tick() { g_race.tick++; }

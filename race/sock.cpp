@@ -1,6 +1,6 @@
 #include "race/sock.h"
 
-// Sockets arrive with online play.
+// Offline only: no socket is ever opened.
 void sock_close(int socket) { (void)socket; }
 const char* sock_last_error() { return nullptr; }
 void sock_cleanup() {}

@@ -1,6 +1,5 @@
 #include "race/views.h"
 
-#include "editor/editor_entry.h"
 #include "race/app_hooks.h"
 
 int view_choose(int mode, const ViewFacts& f) {
@@ -21,15 +20,15 @@ int view_tab_next(int mode, bool editor_enabled) {
     }
 }
 
-// The cameras and the scene renderer arrive with their own issue; until then
-// the riding views draw only the HUD over the cleared frame.
+// Nothing of the scene is drawn yet: the riding views draw only the HUD over
+// the cleared frame.
 void view_draw(int mode, bool hud_shown) {
     switch (mode) {
     case kViewRider:
     case kViewChase:
         if (hud_shown) g_app_hooks.hud_draw_race();
         break;
-    case kViewEditor: edit_draw(); break;
+    case kViewEditor: g_app_hooks.edit_draw(); break;
     default: break;
     }
 }

@@ -7,6 +7,8 @@
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
 #include "tools/ground_textures.h"
+#include "tools/screen_images.h"
+#include "tools/skins.h"
 #include "tools/stock_shapes.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "tools/track_rabbithill.h"
@@ -22,6 +24,8 @@ static void (*const kWriters[])(DataSet*) = {
     ground_textures_write,
     tileinfo_rabbithill_write,
     track_rabbithill_assets_write,
+    skins_write,
+    screen_images_write,
 };
 
 int main(int argc, char** argv) {

@@ -38,7 +38,7 @@ int run(png_structp png, png_infop info, Out* out, const uint8_t* pixels, int w,
     if (setjmp(png_jmpbuf(png))) return 0;
     png_set_write_fn(png, out, on_write, nullptr);
     // Fixed settings, so the same pixels always give the same bytes.
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, 6);
     png_set_filter(png, 0, PNG_FILTER_PAETH);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -3,8 +3,7 @@
 #include "race/app_hooks.h"
 
 void ui_hooks_install() {
-    AppHooks hooks{};
-    // Each entry is filled in as its screen, overlay or settings file lands;
-    // those left empty keep race control's defaults.
-    app_hooks_install(hooks);
+    // Each entry of g_app_hooks is set here as its screen, overlay or settings
+    // file is built; the others keep race control's defaults.
+    (void)g_app_hooks;
 }

@@ -6,7 +6,7 @@
 
 #include <GL/gl.h>
 
-TrackScreenHooks g_track_screen_hooks;
+uint32_t g_track_title_texture = 0;
 
 void track_loading_quad(uint32_t texture, float x0, float y0, float x1, float y1) {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -38,7 +38,7 @@ void track_loading_screen(const char* text, float progress) {
     glVertex3f(hx, -hy, -1);
     glVertex3f(hx, hy, -1);
     glEnd();
-    if (uint32_t title = g_track_screen_hooks.title_texture) {
+    if (uint32_t title = g_track_title_texture) {
         // The title is twice as wide as high and covers the view.
         glEnable(GL_TEXTURE_2D);
         if (hx > 2 * hy)

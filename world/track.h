@@ -1,23 +1,23 @@
 #pragma once
 // Loading and freeing the one track, and the loading screen.
+#include "engine/hook.h"
+
 #include <cstdint>
 
-// Calls upward into the editor: installed by the editor, doing nothing before.
-struct TrackEditorHooks {
-    void (*start)();  // after a track load, with "--editor"
-    void (*stop)();   // at track free, with "--editor"
+// Calls upward, set at start-up by the layers above (the editor; race control,
+// which owns the window and the track list); each does nothing until set.
+struct TrackHooks {
+    Hook<void()> editor_start;  // after a track load, with "--editor"
+    Hook<void()> editor_stop;   // at track free, with "--editor"
+    // The loading screen's frames; without them no frame is drawn.
+    Hook<int()> begin_frame;    // 1 when a frame could be begun
+    Hook<void()> end_frame;
+    // The display name of a discovered track folder; NULL (or unset): the folder name.
+    Hook<const char*(const char*)> display_name;
 };
-extern TrackEditorHooks g_track_editor_hooks;
-extern int g_track_editor_enabled;  // "--editor"
-
-// Drawing of the loading screen's frames; the window layer installs begin and
-// end of a frame. Without them no frame is drawn.
-struct TrackScreenHooks {
-    int (*begin_frame)();  // 1 when a frame could be begun
-    void (*end_frame)();
-    uint32_t title_texture;
-};
-extern TrackScreenHooks g_track_screen_hooks;
+extern TrackHooks g_track_hooks;
+extern int g_track_editor_enabled;   // "--editor"
+extern uint32_t g_track_title_texture;  // the loading screen's title image; 0 = none
 
 // Loads the track named by the race state's folder name. 1, or 0 when its
 // terrain cannot be loaded (the race state then names no track).
@@ -26,10 +26,8 @@ int track_load();
 void track_free();
 // The texture method that the render-texture setting asks for (1..3).
 extern int g_track_texture_method;
+constexpr int kTrackDefaultTextureMethod = 1;
 
 // Draws one frame's content of the loading screen; progress 0..1, below 0 for none.
 void track_loading_screen(const char* text, float progress);
 void track_loading_quad(uint32_t texture, float x0, float y0, float x1, float y1);
-// The display name of a discovered track folder (installed by track
-// discovery); without it, or when it answers nullptr, the folder name.
-extern const char* (*g_track_display_name)(const char* folder);

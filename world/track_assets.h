@@ -1,8 +1,8 @@
 #pragma once
 // The resources that track files name: textures, CPU images, models and
-// collision shapes. The texture manager and the model cache install their own
-// functions here; until then a headless stand-in hands out texture ids for
-// every name whose file opens and loads no models; shapes are the real ones.
+// collision shapes. By default the texture manager and the shape cache serve
+// them; the model cache installs its loader here (until then no model loads),
+// and tests replace single entries.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +24,5 @@ struct TrackAssets {
 
 extern TrackAssets g_track_assets;
 
-// The stand-in functions (also for tests that replace some of them).
-TrackAssets track_assets_headless();
-// Forgets the stand-in's texture names.
-void track_assets_headless_reset();
+// The default entries: texture manager, shape cache, no models.
+TrackAssets track_assets_default();

@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-TrackEditorHooks g_track_editor_hooks;
+TrackHooks g_track_hooks;
 int g_track_editor_enabled = 0;
-int g_track_texture_method = 1;
-const char* (*g_track_display_name)(const char* folder) = nullptr;
+int g_track_texture_method = kTrackDefaultTextureMethod;
 
 namespace {
 
@@ -65,10 +64,10 @@ void debug_memory(const char* what) {
 }
 
 void show_progress(float progress) {
-    if (!g_track_screen_hooks.begin_frame || !g_track_screen_hooks.begin_frame()) return;
+    if (!g_track_hooks.begin_frame()) return;
     scene_set_projection(float(g_race.frame_width), float(g_race.frame_height), 110.0f);
     track_loading_screen(progress <= 0.0f ? "Loading track..." : "", progress);
-    if (g_track_screen_hooks.end_frame) g_track_screen_hooks.end_frame();
+    g_track_hooks.end_frame();
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ int track_load() {
 
     // Step 1: names, digest, empty object lists.
     if (g_race.track_name != g_race.track_folder) std::free(g_race.track_name);
-    const char* display = g_track_display_name ? g_track_display_name(folder.c_str()) : nullptr;
+    const char* display = g_track_hooks.display_name(folder.c_str());
     g_race.track_name = copy_text(display ? display : folder.c_str());
     Rmd160Ctx digest;
     rmd160_init(&digest);
@@ -130,7 +129,7 @@ int track_load() {
 
     g_race.map_texture = g_track_assets.texture_load ? g_track_assets.texture_load(track_path(folder, "map.png").c_str()) : 0;
     statue_grid_rebuild();
-    if (g_track_editor_enabled && g_track_editor_hooks.start) g_track_editor_hooks.start();
+    if (g_track_editor_enabled) g_track_hooks.editor_start();
 
     digest_shapes(&digest);
     rmd160_final(&digest);
@@ -141,7 +140,7 @@ int track_load() {
 
 void track_free() {
     vorn_log("Deallocating track\n");
-    if (g_track_editor_enabled && g_track_editor_hooks.stop) g_track_editor_hooks.stop();
+    if (g_track_editor_enabled) g_track_hooks.editor_stop();
     track_timing_gates_free();
     track_objects_free();
     track_lighting_free();

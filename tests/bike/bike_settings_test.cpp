@@ -139,11 +139,11 @@ TEST_F(BikeSettings, SetupRules) {
     bike_set_front_abs(b, 0);
     bike_set_rear_abs(b, 1);
     bike_set_dab_when_stopped(b, 1);
-    bike_set_flag_bit0(b, 0);
+    bike_set_keep_direct_steering(b, 0);
     EXPECT_EQ(b->assist_flags, 0x10 | 0x20 | 0x40 | 0x80);
     EXPECT_EQ(bike_get_arcade_physics(b), 1);
     EXPECT_EQ(bike_get_front_abs(b), 0);
-    EXPECT_EQ(bike_get_flag_bit0(b), 0);
+    EXPECT_EQ(bike_get_keep_direct_steering(b), 0);
 }
 
 TEST_F(BikeSettings, RiderMassSplitMovesMassBetweenRiderAndFrame) {

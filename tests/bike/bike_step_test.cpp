@@ -102,9 +102,9 @@ TEST_F(ForceStep, ShockThroughItsLinkage) {
 TEST_F(ForceStep, InTheAirOnlyTheBarsAreCentred) {
     b->wheels[kWheelFront].depth = 0;
     bike_set_steer(b, 1);
-    bike_set_flag_bit0(b, 0);
+    bike_set_keep_direct_steering(b, 0);
     EXPECT_NEAR(steer_torque(), 0, 1e-4f) << "no direct steering while the front is light";
-    bike_set_flag_bit0(b, 1);
+    bike_set_keep_direct_steering(b, 1);
     EXPECT_NEAR(steer_torque(), 75 * 1.5f, 1e-3f);
     EXPECT_EQ(b->landing_factor, 2) << "the landing damping is armed";
 }

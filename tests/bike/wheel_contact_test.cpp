@@ -405,7 +405,7 @@ TEST_F(SoftContact, APushedWheelRollsAndSlowsByItsRollingResistance) {
         }
     }
     ASSERT_GT(speed(), 2);
-    double decel = (v_start - speed()) / ((t_end - t_start) * kPhysTick);
+    double decel = (v_start - speed()) / ((t_end - t_start) * kTick);
     double sink = wheel.depth / w.tube_radius;
     double force = 5 + (15 - 5) * sink;  // the default tile's resistance
     double expect = force / (m.mass + inertia / (rolling_r * rolling_r));

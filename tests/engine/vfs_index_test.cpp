@@ -173,7 +173,10 @@ TEST(DataDirectories, OpenHomeFolderCreatesItAndPassesItAsOneArgument) {
     std::string script = out.write("opener", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + out.path() + "args'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     path_set_folder_opener_for_tests(script.c_str(), 1);
-    path_open_home_folder();
+    EXPECT_EQ(path_open_home_folder(), 1);
+    std::string missing = out.path() + "no-such-opener";  // the opener keeps the pointer
+    path_set_folder_opener_for_tests(missing.c_str(), 1);
+    EXPECT_EQ(path_open_home_folder(), 0);
     path_set_folder_opener_for_tests(nullptr, 0);
     EXPECT_TRUE(std::filesystem::is_directory(odd + "/Skarvo"));
     EXPECT_EQ(out.read("args"), "1|" + odd + "/Skarvo|");

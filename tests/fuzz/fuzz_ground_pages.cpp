@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One terrain for every run, as a load leaves it; each run gives it new content.
     static TerrainRecord t;
     static bool made = [] {
-        g_track_assets = track_assets_headless();
+        g_track_assets = track_assets_default();
         g_track_assets.image_load = fuzz_image;
         g_terrain_gpu = terrain_gpu_headless();
         g_terrain_gpu.texture_update = update;

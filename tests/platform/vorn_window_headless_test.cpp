@@ -149,6 +149,19 @@ TEST(QuitSignalsDeathTest, HandlersAreRestoredWhenTheWindowCloses) {
         ::testing::KilledBySignal(SIGTERM), "");
 }
 
+TEST(QuitSignalsDeathTest, TheProgramsHandlersOutliveTheWindow) {
+    EXPECT_EXIT(
+        {
+            vorn_quit_signals_install();  // as start-up does, before any window
+            { HeadlessWindow w; }
+            std::raise(SIGTERM);  // still a request only
+            if (!vorn_quit_signal_pending() || !vorn_quit_signal_take() || vorn_quit_signal_pending()) std::exit(3);
+            vorn_quit_signals_restore();
+            std::raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
 TEST(WindowLog, OpenLogsTheOptionsAndCloseItsSteps) {
     vorn_log_reset_for_tests();
     vorn_options_reset_for_tests();

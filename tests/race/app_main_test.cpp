@@ -2,6 +2,7 @@
 #include "engine/race_state.h"
 #include "engine/sys_files.h"
 #include "engine/vfs_index.h"
+#include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_signals.h"
 #include "platform/vorn_window.h"
@@ -51,7 +52,7 @@ struct Program : ::testing::Test {
         sys_set_game_data_digest(digest.c_str());
     }
     void TearDown() override {
-        vorn_quit_signals_restore();
+        vorn_headless_open_hidden(0);
         vfs_reset_for_tests();
         unsetenv("QV_HOME");
     }
@@ -67,10 +68,10 @@ struct Program : ::testing::Test {
         argv.push_back(nullptr);
         return app_main(int(args.size()), argv.data());
     }
-    // Asks the run to quit as Ctrl+C would: the first event fetch finds the close event.
+    // Asks the run to quit as the window's close box would: each frame queues
+    // a close event, and the first tick takes it.
     void quit_at_first_tick() {
-        vorn_quit_signals_install();
-        std::raise(SIGINT);
+        g_app_hooks.menu_draw = [] { vorn_event_push_now(g_app_window, VORN_EV_CLOSE, 1); };
     }
     std::string log() { return xdg.read("Skarvo/lastlog.txt"); }
 };
@@ -115,12 +116,9 @@ TEST_F(Program, RunsWithTheRealWindowUnderTheVirtualDisplay) {
         GTEST_SKIP() << "no display";
     }
     vorn_window_headless(0);
-    static const char* (*defaults)(const char*) = g_app_hooks.setting_text;
-    AppHooks h{};
-    h.setting_text = [](const char* key) {
-        return std::string(key) == "video_mode" ? "Windowed" : defaults(key);
+    g_app_hooks.setting_text = [](const char* key) {
+        return std::string(key) == "video_mode" ? "Windowed" : app_default_setting_text(key);
     };
-    app_hooks_install(h);
     add_track("tracks/t1", "");
     quit_at_first_tick();
     EXPECT_EQ(run({"--width", "320", "--height", "240", "--glfinish"}), 0);
@@ -157,6 +155,14 @@ TEST_F(Program, TrackOptionSelectsTheTrackSetting) {
     EXPECT_EQ(run({}), 0);
     EXPECT_EQ(g_tracks.tracks[2].folder, "rabbithill");
     EXPECT_EQ(g_tracks.current, 2);
+
+    quit_at_first_tick();  // a folder that is no track is named in a warning
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--track", "tracks/c"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: there is no track \"tracks/c\"\n");
+    EXPECT_NE(log().find("Warning: there is no track \"tracks/c\"\n"), std::string::npos);
 }
 
 TEST_F(Program, NoTrackEndsWithCodeOne) {
@@ -184,11 +190,105 @@ TEST_F(Program, CommandLineErrorsReturnOneBeforeAnyWindow) {
     EXPECT_EQ(log().find("Options:"), std::string::npos);  // no window was opened
 }
 
-TEST_F(Program, OpenHomeEndsWithCodeZeroBeforeAnyWindow) {
+TEST_F(Program, OpenHomeEndsBeforeAnyWindowWithTheOpenersOutcome) {
     add_track("tracks/t1", "");
     EXPECT_EQ(run({"--open-home"}), 0);
     EXPECT_TRUE(xdg.exists("Skarvo"));
     EXPECT_EQ(log().find("Options:"), std::string::npos);
+
+    path_set_folder_opener_for_tests("false", 1);  // a file browser that cannot start
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--open-home"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Can't open the home folder: the file browser could not be started\n");
+}
+
+// Each layer resets its own run state at the start of a run: a run after a
+// very different one in the same process logs exactly what it logged first,
+// with no reset by the test in between.
+TEST_F(Program, ASecondRunInTheSameProcessStartsClean) {
+    add_track("tracks/t1", "Track One\n");
+    add_track("rabbithill", "Rabbit Hill\n");
+    quit_at_first_tick();
+    auto plain_run = [&] {
+        sys.now_ms = 5000000;
+        EXPECT_EQ(run({"--track", "rabbithill"}), 0);
+        return log();
+    };
+    std::string first = plain_run();
+    EXPECT_EQ(run({"--debug", "--warp", "--editor", "--nommx", "--lock-fps", "30", "--track", "tracks/t1",
+                   "--draw-render-stats", "2", "--hidden-hud", "--connect", "host", "--password", "x", "--", "d.qvdemo"}),
+              0);
+    EXPECT_NE(log(), first);
+    EXPECT_EQ(plain_run(), first);
+    EXPECT_EQ(g_cmdline.connect, "");
+}
+
+TEST_F(Program, AQuitSignalDuringStartUpEndsItInOrder) {
+    add_track("tracks/t1", "");
+    g_app_hooks.config_read = [] { std::raise(SIGTERM); };  // the handlers are the run's already
+    EXPECT_EQ(run({}), 0);
+    std::string text = log();
+    EXPECT_EQ(text.find("Options:"), std::string::npos) << "no window was opened";
+    for (size_t p : positions(text, {"VORN 0.31\n", "Close\n", "Done\n"})) EXPECT_NE(p, std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 5), "Done\n");  // the log is closed after it
+    EXPECT_FALSE(vorn_quit_signal_pending());
+}
+
+// A quit signal ends the run within a second of the clock, whatever the frame-rate lock:
+// a frame of 1000 s sleeps, a frame of no time runs no tick.
+TEST_F(Program, AQuitSignalEndsTheRunWhateverTheFrameRateLock) {
+    add_track("tracks/t1", "");
+    static int sleeps;
+    static int64_t signalled_ms;
+    for (const char* lock : {"0.001", "1e40"}) {
+        vfs_reset_for_tests();
+        vorn_log_reset_for_tests();
+        sleeps = 0;
+        signalled_ms = -1;
+        sys.on_sleep = [](int64_t) {
+            if (++sleeps == 40 && signalled_ms < 0) {
+                signalled_ms = FakeSystem::current->now_ms;
+                std::raise(SIGTERM);
+            }
+        };
+        EXPECT_EQ(run({"--lock-fps", lock}), 0) << lock;
+        sys.on_sleep = nullptr;
+        ASSERT_GE(signalled_ms, 0) << lock;
+        // The shutdown's own pause of one second comes on top.
+        EXPECT_LT(sys.now_ms - signalled_ms, 1000 + 1000) << lock;
+        EXPECT_NE(log().find("Close\n"), std::string::npos) << lock;
+    }
+}
+
+TEST_F(Program, AWindowThatNeverShowsAFrameEndsWithCodeOne) {
+    add_track("tracks/t1", "");
+    vorn_headless_open_hidden(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open the window: it never showed a frame\n");
+    EXPECT_NE(log().find("Done\n"), std::string::npos) << "shut down in order";
+    EXPECT_GE(sys.now_ms, 5000000 + 10000);  // after all the waits
+
+    // Asked to quit while it waits: an orderly end at once.
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    sys.on_sleep = [](int64_t) { std::raise(SIGINT); };
+    int64_t start = sys.now_ms;
+    EXPECT_EQ(run({}), 0);
+    sys.on_sleep = nullptr;
+    EXPECT_LT(sys.now_ms - start, 1000 + 1000);  // the shutdown's pause of a second included
+    EXPECT_NE(log().find("Done\n"), std::string::npos);
+}
+
+TEST_F(Program, RecordAudioLeavesTheNamedFileAloneWhileNothingIsRecorded) {
+    add_track("tracks/t1", "");
+    std::string file = data.write("zzzz-copy.saf", "the player's own file\n");
+    quit_at_first_tick();
+    EXPECT_EQ(run({"--record-audio", file}), 0);
+    EXPECT_EQ(data.read("zzzz-copy.saf"), "the player's own file\n");
 }
 
 TEST(FirstFrame, GivesUpAfter162Waits) {

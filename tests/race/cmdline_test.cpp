@@ -69,32 +69,51 @@ TEST(OptMatch, ValueFormsAndEndOfOptions) {
 }
 
 TEST(CmdLine, ClampsAndConversions) {
-    EXPECT_EQ(parse({"--erode=250"}).render.erode_strength, 100.0f);
-    EXPECT_EQ(parse({"--erode=-1"}).render.erode_strength, 0.0f);
-    EXPECT_EQ(parse({"--fake-lag", "2500"}).opts.fake_lag, 1.0f);
-    EXPECT_FLOAT_EQ(parse({"--fake-lag", "250"}).opts.fake_lag, 0.25f);
-    EXPECT_EQ(parse({"--fake-loss", "150"}).opts.fake_loss, 100);
-    EXPECT_EQ(parse({"--roostfrequency", "5000"}).render.roost_frequency, 1000);
-    EXPECT_EQ(parse({"--roostfrequency", "99999999999"}).render.roost_frequency, 1000);
-    EXPECT_EQ(parse({"--lod-scale", "0"}).render.lod_scale, 0.000001f);
-    EXPECT_EQ(parse({"--lod-scale", "1e9"}).render.lod_scale, 1000000.0f);
-    EXPECT_EQ(parse({"--lod-scale", "1e999"}).render.lod_scale, 1000000.0f);  // saturates, then clamps
-    Parsed td = parse({"--texture-detail", "7"});
-    EXPECT_EQ(td.render.texture_detail_level, 4);
-    EXPECT_EQ(td.render.ground_texture_detail_level, 4);
-    Parsed g = parse({"--texture-detail", "3", "--ground-texture-detail", "-3"});
-    EXPECT_EQ(g.render.texture_detail_level, 3);
-    EXPECT_EQ(g.render.ground_texture_detail_level, 0);
-    EXPECT_FLOAT_EQ(parse({"--detail", "0.5x"}).render.terrain_detail, 0.5f);  // leading part
-    EXPECT_FLOAT_EQ(parse({"--lock-fps", "30"}).loop.lock_fps, 30.0f);
-    EXPECT_FLOAT_EQ(parse({"--lock-fps", "0.5"}).loop.lock_fps, 0.5f);
-    EXPECT_FLOAT_EQ(parse({"--lock-fps", "1e-40"}).loop.lock_fps, 0.001f);  // else an endless frame
-    EXPECT_EQ(parse({"--lock-fps", "0"}).loop.lock_fps, 0.0f);               // no lock
-    EXPECT_EQ(parse({"--lock-fps", "-5"}).loop.lock_fps, -5.0f);             // no lock either
-    Parsed cc = parse({"--chase-center=1,-2.5,3"});
-    EXPECT_EQ(cc.code, -1);
-    EXPECT_FLOAT_EQ(cc.loop.chase_center[1], -2.5f);
-    EXPECT_FLOAT_EQ(cc.loop.chase_center[2], 3.0f);
+    using Field = double (*)(const Parsed&);
+    const Field erode = [](const Parsed& p) { return double(p.render.erode_strength); };
+    const Field lag = [](const Parsed& p) { return double(p.opts.fake_lag); };
+    const Field lod_scale = [](const Parsed& p) { return double(p.render.lod_scale); };
+    const Field lock = [](const Parsed& p) { return double(p.loop.lock_fps); };
+    const Field roost = [](const Parsed& p) { return double(p.render.roost_frequency); };
+    const Field detail = [](const Parsed& p) { return double(p.render.texture_detail_level); };
+    const Field ground = [](const Parsed& p) { return double(p.render.ground_texture_detail_level); };
+    const Field chase_y = [](const Parsed& p) { return double(p.loop.chase_center[1]); };
+    const Field chase_z = [](const Parsed& p) { return double(p.loop.chase_center[2]); };
+    struct Case {
+        std::vector<std::string> args;
+        Field field;
+        float expected;
+    } cases[] = {
+        {{"--erode=250"}, erode, 100},
+        {{"--erode=-1"}, erode, 0},
+        {{"--fake-lag", "2500"}, lag, 1},
+        {{"--fake-lag", "250"}, lag, 0.25f},
+        {{"--fake-loss", "150"}, [](const Parsed& p) { return double(p.opts.fake_loss); }, 100},
+        {{"--roostfrequency", "5000"}, roost, 1000},
+        {{"--roostfrequency", "99999999999"}, roost, 1000},
+        {{"--lod-scale", "0"}, lod_scale, 0.000001f},
+        {{"--lod-scale", "1e9"}, lod_scale, 1000000},
+        {{"--lod-scale", "1e999"}, lod_scale, 1000000},  // saturates, then clamps
+        {{"--texture-detail", "7"}, detail, 4},
+        {{"--texture-detail", "7"}, ground, 4},          // both levels
+        {{"--texture-detail", "3", "--ground-texture-detail", "-3"}, detail, 3},
+        {{"--texture-detail", "3", "--ground-texture-detail", "-3"}, ground, 0},
+        {{"--detail", "0.5x"}, [](const Parsed& p) { return double(p.render.terrain_detail); }, 0.5f},  // leading part
+        {{"--lock-fps", "30"}, lock, 30},
+        {{"--lock-fps", "0.5"}, lock, 0.5f},
+        {{"--lock-fps", "1e-40"}, lock, 0.001f},  // else an endless frame
+        {{"--lock-fps", "0"}, lock, 0},           // no lock
+        {{"--lock-fps", "-5"}, lock, -5},         // no lock either
+        {{"--chase-center=1,-2.5,3"}, chase_y, -2.5f},
+        {{"--chase-center=1,-2.5,3"}, chase_z, 3},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        std::string args;
+        for (const std::string& a : c.args) args += a + " ";
+        EXPECT_EQ(p.code, -1) << args;
+        EXPECT_FLOAT_EQ(float(c.field(p)), c.expected) << args;
+    }
 }
 
 TEST(CmdLine, BadNumbersFailWithTheirMessage) {
@@ -221,6 +240,7 @@ TEST(CmdLine, OpenHomeEndsTheParseWithCodeZero) {
     Parsed p = parse({"--open-home", "--no-such-option"});
     EXPECT_EQ(p.code, 0);
     EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.opts.open_home, 1);  // the caller opens the folder
 }
 
 }  // namespace

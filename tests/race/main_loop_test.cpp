@@ -208,12 +208,10 @@ TEST_F(Loop, ScreenChangeLatchAndConsoleKey) {
     ride();
     static std::vector<int> keys;
     keys.clear();
-    AppHooks h{};
-    h.menu_key = [](int code) {
+    g_app_hooks.menu_key = [](int code) {
         if (g_menu.changed) return;  // as the menus do: the latch eats the key
         keys.push_back(code);
     };
-    app_hooks_install(h);
     uint32_t t = code_of("t"), down = code_of("down");
     push_at(sys.now_ms + 1, t, 1);     // opens the console line
     push_at(sys.now_ms + 2, down, 1);  // same tick: the screen changed, so latched
@@ -290,10 +288,9 @@ TEST_F(Loop, PreviousAndNextBikeFollowTheStandings) {
     g_viewed_slot = 0;  // the player's own view, absent from the standings
     press(prev);
     EXPECT_EQ(g_viewed_slot, 0);
-    static double (*defaults)(const char*) = g_app_hooks.setting_number;
-    AppHooks h{};
-    h.setting_number = [](const char* key) { return std::string(key) == "spy" ? 1.0 : defaults(key); };
-    app_hooks_install(h);
+    g_app_hooks.setting_number = [](const char* key) {
+        return std::string(key) == "spy" ? 1.0 : app_default_setting(key);
+    };
     press(prev);  // with spy on: from "absent" (the count) to the last row
     EXPECT_EQ(g_viewed_slot, 9);
     g_standings_count = 0;

@@ -17,13 +17,10 @@ struct Derive : ::testing::Test {
     // Settings from a table; keys not in it keep their built-in values.
     void use(std::map<std::string, double> values) {
         g_values = std::move(values);
-        static double (*defaults)(const char*) = g_app_hooks.setting_number;
-        AppHooks h{};
-        h.setting_number = [](const char* key) {
+        g_app_hooks.setting_number = [](const char* key) {
             auto it = g_values.find(key);
-            return it != g_values.end() ? it->second : defaults(key);
+            return it != g_values.end() ? it->second : app_default_setting(key);
         };
-        app_hooks_install(h);
     }
 };
 

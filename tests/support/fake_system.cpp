@@ -6,6 +6,7 @@ namespace {
 int64_t fake_now() { return FakeSystem::current->now_ms; }
 void fake_sleep(int64_t ms) {
     FakeSystem::current->sleeps.push_back(ms);
+    if (FakeSystem::current->on_sleep) FakeSystem::current->on_sleep(ms);
     if (ms > 0) FakeSystem::current->now_ms += ms;
 }
 void fake_yield() {

@@ -15,6 +15,7 @@ struct FakeSystem {
     int64_t now_ms;
     int64_t yield_step_ms = 1;
     std::vector<int64_t> sleeps;  // every system sleep asked for, in ms
+    void (*on_sleep)(int64_t ms) = nullptr;  // called at each system sleep, before the clock moves
     int yields = 0;
     struct Box {
         std::string caption, text;

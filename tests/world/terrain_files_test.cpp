@@ -4,6 +4,7 @@
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/rmd160.h"
+#include "engine/texture.h"
 #include "engine/vfs_index.h"
 #include "world/lighting.h"
 #include "world/terrain.h"
@@ -38,7 +39,7 @@ struct TerrainFiles : ::testing::Test {
         util_clear_messages();
         util_clear_messages();
         g_lighting = lighting_defaults();
-        track_assets_headless_reset();
+        tex_reset_for_tests();
     }
     void TearDown() override {
         terrain_free(t);
@@ -54,6 +55,11 @@ struct TerrainFiles : ::testing::Test {
     }
     std::string put(const std::string& folder, const std::string& name, const std::string& bytes) {
         return data.write(folder + "/" + name, bytes);
+    }
+    // A 2 x 2 picture the texture manager can read.
+    void put_png(const std::string& folder, const std::string& name) {
+        const uint8_t px[2 * 2 * 3] = {200, 0, 0, 0, 200, 0, 0, 0, 200, 200, 200, 200};
+        ASSERT_EQ(img_write_png_rgb(put(folder, name, "").c_str(), px, 2, 2), 1);
     }
     // A k = 6 terrain (129 samples) with inline heights from f, lit shading,
     // tiles tiles and a tile map of tile indices i % 256.
@@ -236,8 +242,8 @@ TEST_F(TerrainFiles, ShadingShadowsTilesAndTileMapChecks) {
 
 TEST_F(TerrainFiles, DecalsWithMissingTexturesAreDropped) {
     make("g", slope);
-    put("g", "decal1.png", "x");
-    put("g", "decal3.png", "x");
+    put_png("g", "decal1.png");
+    put_png("g", "decal3.png");
     put("g", "decals",
         "[ 100 100 ] 0.5 20 2 @g/decal1.png\n[ 200 200 ] 0 10 1 @g/missing.png\n[ 300 300 ] 1 10 1 @g/decal3.png\n"
         "[ nan 0 ] 0 1 1 @g/decal1.png\n");
@@ -303,7 +309,7 @@ TEST_F(TerrainFiles, AFailedSaveKeepsTheOldTrack) {
 
 TEST_F(TerrainFiles, GzippedFilesLoadTheSame) {
     make("j", slope);
-    put("j", "decal.png", "x");
+    put_png("j", "decal.png");
     put("j", "decals", "[ 10 20 ] 0 5 1 @j/decal.png\n");
     ASSERT_EQ(terrain_load(t, "@j", 1), 1);
     std::vector<float> heights(t->heights, t->heights + 129 * 129);

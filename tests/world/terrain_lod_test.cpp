@@ -84,7 +84,7 @@ struct DefaultTrack : ::testing::Test {
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
         g_lighting = lighting_defaults();
-        g_track_assets = track_assets_headless();
+        g_track_assets = track_assets_default();
         ASSERT_EQ(terrain_load(&g_terrain, "@rabbithill", 1), 1);
     }
     static void TearDownTestSuite() {

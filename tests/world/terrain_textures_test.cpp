@@ -2,6 +2,7 @@
 // the placeholder pages and the low-detail textures, all released again.
 #include "engine/message_log.h"
 #include "engine/render_options.h"
+#include "engine/texture.h"
 #include "engine/vfs_index.h"
 #include "world/lighting.h"
 #include "world/terrain.h"
@@ -53,7 +54,7 @@ struct LoadTextures : ::testing::Test {
         vfs_reset_for_tests();
         util_clear_messages();
         g_lighting = lighting_defaults();
-        track_assets_headless_reset();
+        tex_reset_for_tests();
         g_made.clear();
         g_deleted.clear();
         g_terrain_gpu = terrain_gpu_headless();

@@ -223,14 +223,14 @@ int refuse_frame() {
 
 TEST_F(GeneratedTrack, LoadingScreenAsksForFramesAndEditorHooksRun) {
     static int starts = 0, stops = 0;
-    g_track_screen_hooks.begin_frame = refuse_frame;
-    g_track_editor_hooks = TrackEditorHooks{[] { starts++; }, [] { stops++; }};
+    g_track_hooks.begin_frame = refuse_frame;
+    g_track_hooks.editor_start = [] { starts++; };
+    g_track_hooks.editor_stop = [] { stops++; };
     g_track_editor_enabled = 1;
     ASSERT_EQ(load("rabbithill"), 1);
     track_free();
     g_track_editor_enabled = 0;
-    g_track_editor_hooks = TrackEditorHooks{};
-    g_track_screen_hooks.begin_frame = nullptr;
+    g_track_hooks = TrackHooks{};
     EXPECT_GE(g_frames_begun, 2);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(stops, 1);

@@ -34,7 +34,7 @@ struct FakeAssets {
     static uint32_t texture(const char* name) {
         // Names containing "missing" do not load.
         if (std::strstr(name, "missing")) return 0;
-        return track_assets_headless().texture_load ? uint32_t(std::strlen(name) + 1000) : 0;
+        return uint32_t(std::strlen(name) + 1000);
     }
     static CollisionShape* shape(const char* name) {
         if (std::strstr(name, "missing")) return nullptr;

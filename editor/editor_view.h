@@ -1,6 +1,9 @@
 #pragma once
-// The track editor as the main loop drives it in the editor view.
+// The track editor as race control drives it in the editor view.
 
+// The editor's state for the freshly loaded track, and its release at track free.
+void edit_init();
+void edit_free();
 // Offers a key event to the editor; 1 when it used the event.
 int edit_key(int code, int down);
 // The editor's update in each tick of the editor view.

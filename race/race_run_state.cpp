@@ -1,0 +1,32 @@
+#include "race/race_run_state.h"
+
+#include "race/cmdline.h"
+#include "race/controls.h"
+#include "race/discovery.h"
+#include "race/frame_timing.h"
+#include "race/lineup.h"
+#include "race/net_client.h"
+#include "race/play_state.h"
+#include "race/race_world.h"
+#include "race/standings.h"
+#include "race/startup_gl.h"
+
+#include <algorithm>
+
+void race_control_reset_run_state() {
+    g_cmdline = CmdLineOptions();
+    g_menu = MenuState();
+    g_viewed_slot = 0;
+    g_quit = 0;
+    g_net = NetClientState();
+    g_tracks = TrackList();
+    g_demos.clear();
+    g_standings_count = 0;
+    std::fill(std::begin(g_lineup), std::end(g_lineup), kSlotEmpty);
+    g_time_trial = 0;
+    g_frame_stats = FrameStats();
+    g_fbo_available = 0;
+    bindings_reset_defaults();
+    g_bind_capture = BindCapture();
+    g_menu_keys = MenuKeys();
+}

@@ -1,0 +1,16 @@
+#include "world/world_run_state.h"
+
+#include "engine/race_state.h"
+#include "world/lighting.h"
+#include "world/span_detect.h"
+#include "world/track.h"
+
+void world_reset_run_state() {
+    if (g_race.track_folder || g_race.terrain) track_free();
+    track_lighting_free();
+    g_lighting = lighting_defaults();
+    g_span_mmx = 0;
+    g_track_editor_enabled = 0;
+    g_track_title_texture = 0;
+    g_track_texture_method = kTrackDefaultTextureMethod;
+}

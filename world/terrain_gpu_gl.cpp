@@ -1,6 +1,7 @@
 // The terrain's textures on the graphics card through OpenGL.
 #include "world/terrain_gpu.h"
 
+#include "engine/texture.h"
 #include "world/terrain_page_gl.h"
 
 #include <GL/gl.h>
@@ -10,6 +11,8 @@
 namespace {
 
 uint32_t gl_texture_create(int width, int height, const uint8_t* rgb, TerrainTextureKind kind) {
+    // Low-detail textures go through the texture manager, which counts their memory.
+    if (kind == kTexLinearSingle) return tex_upload_single(rgb, width, height, 3);
     GLuint id = 0;
     glGenTextures(1, &id);
     if (!id) return 0;

@@ -3,6 +3,7 @@
 // tile, so texel row 0 is the region's lowest z, as in the software pages.
 #include "world/terrain_page_gl.h"
 
+#include "engine/gl_setup.h"
 #include "engine/message_log.h"
 #include "engine/render_options.h"
 #include "platform/vorn_log.h"
@@ -22,8 +23,8 @@ int g_split_large_decals = -1;
 
 void check_driver() {
     if (g_split_large_decals >= 0) return;
-    const GLubyte* renderer = glGetString(GL_RENDERER);
-    g_split_large_decals = renderer && std::strstr(reinterpret_cast<const char*>(renderer), "ATI Radeon X1270") ? 1 : 0;
+    const char* renderer = g_gl_caps.renderer;
+    g_split_large_decals = renderer && std::strstr(renderer, "ATI Radeon X1270") ? 1 : 0;
     if (g_split_large_decals) vorn_log("Working around ATI Radeon X1270 bug\n");
 }
 
@@ -141,11 +142,49 @@ int draw_page(TerrainRecord* t, const TerrainPageJob& job) {
 
 }  // namespace
 
-void terrain_gl_drawn_mipmaps_begin() { glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE); }
-void terrain_gl_drawn_mipmaps_end(uint32_t) {}
+namespace {
 
-uint32_t terrain_gl_framebuffer_create() { return 0; }
-void terrain_gl_framebuffer_delete(uint32_t) {}
+bool card_makes_mipmaps() { return g_glf.glGenerateMipmapEXT != nullptr; }
+bool driver_makes_mipmaps() {
+    return g_gl_caps.generate_mipmap || g_gl_caps.major > 1 || (g_gl_caps.major == 1 && g_gl_caps.minor >= 4);
+}
+
+// Binds the framebuffer object with the page as its colour; false (after the
+// message, with nothing bound) when the card cannot draw into it.
+bool bind_page_target(uint32_t framebuffer, uint32_t texture) {
+    g_glf.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    g_glf.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+    GLenum status = g_glf.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    if (status == GL_FRAMEBUFFER_COMPLETE_EXT) return true;
+    util_printf_message("Framebuffer error %x", unsigned(status));
+    g_glf.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
+    g_glf.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    return false;
+}
+
+}  // namespace
+
+void terrain_gl_drawn_mipmaps_begin() {
+    // Copied pages regenerate their levels by themselves where the driver can.
+    if (driver_makes_mipmaps()) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    else if (!card_makes_mipmaps()) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
+void terrain_gl_drawn_mipmaps_end(uint32_t) {
+    if (!driver_makes_mipmaps() && card_makes_mipmaps()) g_glf.glGenerateMipmapEXT(GL_TEXTURE_2D);
+}
+
+uint32_t terrain_gl_framebuffer_create() {
+    if (!g_gl_caps.framebuffer_object || !g_glf.glGenFramebuffersEXT) return 0;
+    GLuint id = 0;
+    g_glf.glGenFramebuffersEXT(1, &id);
+    return id;
+}
+
+void terrain_gl_framebuffer_delete(uint32_t framebuffer) {
+    GLuint id = framebuffer;
+    if (g_glf.glDeleteFramebuffersEXT) g_glf.glDeleteFramebuffersEXT(1, &id);
+}
 
 void terrain_gl_page_draw(TerrainRecord* t, const TerrainPageJob& job) {
     check_driver();
@@ -170,12 +209,27 @@ void terrain_gl_page_draw(TerrainRecord* t, const TerrainPageJob& job) {
     glScissor(0, 0, size, size);
     glColor4f(1, 1, 1, 1);
 
+    bool direct = t->texture_method == 3 && t->framebuffer && bind_page_target(t->framebuffer, job.texture);
+    if (t->texture_method == 3 && !direct) {
+        // The card cannot draw into pages: this page and every later one are copied.
+        terrain_gl_framebuffer_delete(t->framebuffer);
+        t->framebuffer = 0;
+        t->texture_method = 2;
+    }
     int decals = draw_page(t, job);
     t->page_work += job.tiles * job.tiles + decals;
-    // The copy method: the lower-left corner of the frame becomes the page;
-    // its smaller levels follow by themselves.
-    glBindTexture(GL_TEXTURE_2D, job.texture);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
+    if (direct) {
+        g_glf.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
+        g_glf.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glBindTexture(GL_TEXTURE_2D, job.texture);
+        if (g_render.ground_mipmaps && card_makes_mipmaps()) g_glf.glGenerateMipmapEXT(GL_TEXTURE_2D);
+    } else {
+        // The copy method: the lower-left corner of the frame becomes the page.
+        glBindTexture(GL_TEXTURE_2D, job.texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
+        if (g_render.ground_mipmaps && !driver_makes_mipmaps() && card_makes_mipmaps())
+            g_glf.glGenerateMipmapEXT(GL_TEXTURE_2D);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
 
     glMatrixMode(GL_PROJECTION);

@@ -1,6 +1,10 @@
 // The default track's terrain drawn in a real window under the virtual
 // display: from the start, looking down the first straight.
+#include "engine/gl_setup.h"
 #include "engine/image.h"
+#include "engine/shader.h"
+#include "engine/tex_driver.h"
+#include "engine/texture.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/vfs_index.h"
@@ -19,6 +23,7 @@
 #include "world/track_assets.h"
 
 #include "support/temp_dir.h"
+#include "world_fixture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -36,68 +41,12 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 const float kSky[3] = {0.196f, 0.6f, 0.8f};
 
-// Tile images read as the software pages see them, kept until the test ends.
-struct LoadedImage {
-    uint8_t* pixels;
-    int32_t w, h;
-};
-std::map<std::string, LoadedImage> g_images;
-
-int load_image(const char* name, uint8_t** pixels, int32_t* w, int32_t* h) {
-    auto it = g_images.find(name);
-    if (it == g_images.end()) {
-        LoadedImage img{};
-        if (!img_load_rgba(name, &img.pixels, &img.w, &img.h)) return 0;
-        it = g_images.emplace(name, img).first;
-    }
-    *pixels = it->second.pixels;
-    *w = it->second.w;
-    *h = it->second.h;
-    return 1;
-}
-
-// Tile textures uploaded with all their levels, as the texture manager does.
-std::map<uint32_t, std::string> g_texture_names;
-uint32_t load_texture(const char* name) {
-    uint8_t* p = nullptr;
-    int32_t w = 0, h = 0;
-    if (!img_load_rgba(name, &p, &w, &h)) return 0;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const uint8_t* level = p;
-    for (int i = 0, lw = w, lh = h;; i++) {
-        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
-        if (lw == 1 && lh == 1) break;
-        level += size_t(lw) * lh * 4;
-        lw = std::max(1, lw / 2);
-        lh = std::max(1, lh / 2);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    std::free(p);
-    g_texture_names[id] = name;
-    return id;
-}
-
-void free_images() {
-    for (auto& [id, name] : g_texture_names) {
-        GLuint t = id;
-        glDeleteTextures(1, &t);
-    }
-    g_texture_names.clear();
-    for (auto& [name, img] : g_images) std::free(img.pixels);
-    g_images.clear();
-}
-
 struct TerrainInWindow : ::testing::Test {
     TempDir home;
     VornWindow* w = nullptr;
+    bool in_frame = false;
     TerrainGpu saved_gpu = g_terrain_gpu;
-    TrackAssets saved_assets = g_track_assets;
+    RenderOptions saved_render = g_render;
 
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -107,6 +56,13 @@ struct TerrainInWindow : ::testing::Test {
         }
         w = vorn_gl_window_open("Skarvo", kWidth, kHeight, 0, 0, 16, 0, 0);
         ASSERT_NE(w, nullptr);
+        ASSERT_NE(frame(), nullptr);
+        in_frame = true;
+        gl_init_extensions();
+        tex_set_driver(tex_driver_gl());
+        g_terrain_gpu = terrain_gpu_gl();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         setenv("XDG_DATA_HOME", home.path().c_str(), 1);
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
@@ -114,12 +70,16 @@ struct TerrainInWindow : ::testing::Test {
     void TearDown() override {
         if (!w) return;
         track_free();
-        free_images();
         std::free(g_race.track_folder);
         g_race.track_folder = nullptr;
+        shader_delete_all();
+        tex_reset_for_tests();
+        tex_set_driver(nullptr);
+        gl_caps_reset_for_tests();
+        if (in_frame) vorn_gl_end_frame(w);
         vorn_gl_window_close(w);
         g_terrain_gpu = saved_gpu;
-        g_track_assets = saved_assets;
+        g_render = saved_render;
         vfs_reset_for_tests();
         unsetenv("QV_HOME");
     }
@@ -132,9 +92,6 @@ struct TerrainInWindow : ::testing::Test {
         return nullptr;
     }
     bool load(int method) {
-        g_terrain_gpu = terrain_gpu_gl();
-        g_track_assets.image_load = load_image;
-        g_track_assets.texture_load = load_texture;
         g_track_texture_method = method;
         std::free(g_race.track_folder);
         g_race.track_folder = strdup("rabbithill");
@@ -178,11 +135,8 @@ bool is_sky(const uint8_t* p) {
 }
 
 TEST_F(TerrainInWindow, FromTheStartTheGroundFillsTheLowerHalfUnderTheSky) {
-    ASSERT_NE(frame(), nullptr);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     ASSERT_TRUE(load(1));
     std::vector<uint8_t> px = draw_from_start();
-    vorn_gl_end_frame(w);
     // Lower half (rows 0 .. 119 from the bottom): ground, of several colours,
     // browns and greens rather than the blue of the sky.
     int ground = 0, earthy = 0, total = 0;
@@ -230,16 +184,17 @@ std::array<double, 3> mean(const std::vector<uint8_t>& px, int size, int x0, int
 }
 
 TEST_F(TerrainInWindow, PagesDrawnByTheCardMatchTheSoftwarePages) {
-    ASSERT_NE(frame(), nullptr);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    ASSERT_TRUE(load(2));
+  for (int method : {2, 3}) {
+    SCOPED_TRACE(method == 2 ? "copy method" : "framebuffer method");
+    track_free();
+    ASSERT_TRUE(load(method));
     TerrainRecord* t = g_race.terrain;
-    ASSERT_EQ(t->texture_method, 2);
+    ASSERT_EQ(t->texture_method, method);
     // The same tiles as CPU images, for the software pages.
     for (int i = 0; i < t->tiles.count; i++) {
         TileType& type = t->tiles.types[i];
         uint8_t* p = nullptr;
-        ASSERT_EQ(load_image(g_texture_names[type.texture].c_str(), &p, &type.image_width, &type.image_height), 1);
+        ASSERT_EQ(img_load_cached(tex_name_by_tid(type.texture), &p, &type.image_width, &type.image_height), 1);
         type.image = p;
     }
     int size = t->page_size;
@@ -258,7 +213,7 @@ TEST_F(TerrainInWindow, PagesDrawnByTheCardMatchTheSoftwarePages) {
         std::vector<uint8_t> card = read_page(p.job.texture, size);
         t->texture_method = 1;
         terrain_build_page(t, p.job);  // the software page, uploaded into the same texture
-        t->texture_method = 2;
+        t->texture_method = method;
         std::vector<uint8_t> soft = read_page(p.job.texture, size);
         // They agree square by square; tiles are filtered on the card and
         // sampled nearest in software, so single texels differ.
@@ -282,10 +237,48 @@ TEST_F(TerrainInWindow, PagesDrawnByTheCardMatchTheSoftwarePages) {
                 std::memcpy(&both[size_t(z) * size * 6], &card[size_t(z) * size * 3], size_t(size) * 3);
                 std::memcpy(&both[size_t(z) * size * 6 + size_t(size) * 3], &soft[size_t(z) * size * 3], size_t(size) * 3);
             }
-            img_write_png_rgb((std::string(dir) + "/page_" + p.what + ".png").c_str(), both.data(), 2 * size, size);
+            img_write_png_rgb((std::string(dir) + "/page_" + std::to_string(method) + "_" + p.what + ".png").c_str(),
+                              both.data(), 2 * size, size);
         }
     }
-    vorn_gl_end_frame(w);
+  }
+}
+
+TEST_F(TerrainInWindow, APageTheCardCannotDrawIntoIsCopiedInstead) {
+    g_render.ground_mipmaps = 1;
+    ASSERT_TRUE(load(3));
+    TerrainRecord* t = g_race.terrain;
+    ASSERT_EQ(t->texture_method, 3);
+    // The framebuffer method builds the far pages with their smaller levels.
+    float eye[3] = {500, 30, 500}, f[3] = {0, 0, 0};
+    terrain_set_view(t, eye, f);
+    terrain_update_pages(t);
+    int side = t->page_size / 2;
+    std::vector<uint8_t> level1(size_t(side) * side * 3);
+    glBindTexture(GL_TEXTURE_2D, t->far_pages[5]);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGB, GL_UNSIGNED_BYTE, level1.data());
+    EXPECT_GT(mean(level1, side, 0, 0, side)[1], 30.0) << "level 1 made on the card";
+    // A texture without an image cannot be drawn into.
+    GLuint empty = 0;
+    glGenTextures(1, &empty);
+    util_clear_messages();
+    TerrainPageJob job = terrain_far_page_job(t, 0, 0);
+    job.texture = empty;
+    terrain_build_page(t, job);
+    EXPECT_TRUE(shown("Framebuffer error 8cd"));
+    EXPECT_EQ(t->texture_method, 2);
+    EXPECT_EQ(t->framebuffer, 0u);
+    glDeleteTextures(1, &empty);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // The next pages are copied from the frame.
+    job = terrain_far_page_job(t, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, job.texture);
+    std::vector<uint8_t> black(size_t(t->page_size) * t->page_size * 3, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->page_size, t->page_size, GL_RGB, GL_UNSIGNED_BYTE, black.data());
+    terrain_build_page(t, job);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_GT(mean(read_page(job.texture, t->page_size), t->page_size, 0, 0, t->page_size)[1], 30.0);
 }
 
 }  // namespace

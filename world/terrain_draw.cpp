@@ -2,7 +2,9 @@
 // from its ground page, with vertex arrays unless they are switched off.
 #include "world/terrain_draw.h"
 
+#include "engine/gl_setup.h"
 #include "engine/render_options.h"
+#include "engine/shader.h"
 #include "world/terrain_lod.h"
 #include "world/terrain_pages.h"
 
@@ -14,24 +16,46 @@ struct GlFans {
     uint32_t bound_texture = 0;
     int bound_level = -1;
     bool arrays = false;
+    bool normal_maps = false;  // lit by the "terrain" program from normal and specular pages
     float vertices[10][5];  // x, y, z, s, t
 };
 
-// The page texture of a fan.
-uint32_t fan_texture(const TerrainRecord* t, const TerrainFan& f) {
-    if (f.level >= kFarPageLevel) return t->far_pages[(f.page_z0 >> 7) * (1 << (t->k - 6)) + (f.page_x0 >> 7)];
+// The page of a fan: its index among the far pages, or its place in its
+// level's near window.
+struct FanPage {
+    const uint32_t* colour;
+    const uint32_t* normal;
+    const uint32_t* specular;
+};
+
+FanPage fan_page(const TerrainRecord* t, const TerrainFan& f) {
+    if (f.level >= kFarPageLevel) {
+        int i = (f.page_z0 >> 7) * (1 << (t->k - 6)) + (f.page_x0 >> 7);
+        return FanPage{&t->far_pages[i], &t->far_normal_pages[i], &t->far_spec_pages[i]};
+    }
     int q = (f.page_x0 / f.page_span - terrain_near_origin(t, f.level, t->near_cell_x)) & 3;
     int r = (f.page_z0 / f.page_span - terrain_near_origin(t, f.level, t->near_cell_z)) & 3;
-    return t->near_pages[f.level][r][q];
+    return FanPage{&t->near_pages[f.level][r][q], &t->near_normal_pages[f.level][r][q],
+                   &t->near_spec_pages[f.level][r][q]};
+}
+
+void bind_unit(int unit, uint32_t texture) {
+    g_glf.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    g_glf.glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 void draw_fan(void* context, const TerrainRecord* t, const TerrainFan& f) {
     GlFans* g = static_cast<GlFans*>(context);
-    uint32_t tex = fan_texture(t, f);
-    if (tex != g->bound_texture || f.level != g->bound_level) {
-        glBindTexture(GL_TEXTURE_2D, tex);
-        g->bound_texture = tex;
+    FanPage page = fan_page(t, f);
+    if (*page.colour != g->bound_texture || f.level != g->bound_level) {
+        glBindTexture(GL_TEXTURE_2D, *page.colour);
+        g->bound_texture = *page.colour;
         g->bound_level = f.level;
+        if (g->normal_maps) {
+            bind_unit(1, *page.normal);
+            bind_unit(2, *page.specular);
+        }
     }
     float inv = 1.0f / float(f.page_span);
     auto put = [&](int i, int x, int z) {
@@ -85,7 +109,25 @@ void terrain_draw(TerrainRecord* t) {
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glColor4f(1, 1, 1, 1);
+    g.normal_maps = t->ground_normal_maps && g_glf.glActiveTextureARB && g_gl_caps.programs[kShaderTerrain];
+    if (g.normal_maps) {
+        shader_use(kShaderTerrain);
+        for (int unit = 1; unit <= 2; unit++) {
+            g_glf.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+            glEnable(GL_TEXTURE_2D);
+        }
+        g_glf.glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
     terrain_lod_walk(t, TerrainFanSink{draw_fan, &g});
+    if (g.normal_maps) {
+        shader_use(kShaderFixed);
+        for (int unit = 1; unit <= 2; unit++) {
+            g_glf.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDisable(GL_TEXTURE_2D);
+        }
+        g_glf.glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     if (g.arrays) {

@@ -6,6 +6,7 @@
 #include "engine/gl_setup.h"
 #include "engine/message_log.h"
 #include "engine/render_options.h"
+#include "engine/shader.h"
 #include "platform/vorn_log.h"
 #include "world/terrain.h"
 #include "world/terrain_decals.h"
@@ -104,40 +105,89 @@ int draw_decals(TerrainRecord* t, const PageFrame& f, int which) {
     return drawn;
 }
 
-// Multiplies the page by twice the shading of its low-detail block.
-void draw_shading(const TerrainRecord* t, const TerrainPageJob& job) {
-    int s0 = 2 * job.tile_x, z0 = 2 * job.tile_z, s1 = 2 * (job.tile_x + job.tiles), z1 = 2 * (job.tile_z + job.tiles);
+// Where a page lies in its low-detail block's texture: texel centres hold the
+// samples from 64 before the block's first one.
+struct BlockCover {
+    uint32_t texture;
+    double s0, s1, t0, t1;  // texture coordinates at the page's corners
+};
+
+BlockCover block_cover(const TerrainRecord* t, const TerrainPageJob& job) {
+    int x0 = 2 * job.tile_x, z0 = 2 * job.tile_z, x1 = 2 * (job.tile_x + job.tiles), z1 = 2 * (job.tile_z + job.tiles);
     int v = t->lowdetail_per_side;
-    int bx = std::min(s0 / 384, v - 1), bz = std::min(z0 / 384, v - 1);
-    uint32_t tex = t->lowdetail_textures[bz * v + bx];
-    if (!tex) return;
-    // Texel centres hold the samples from 64 before the block's first one.
+    int bx = std::min(x0 / 384, v - 1), bz = std::min(z0 / 384, v - 1);
     double w = terrain_lowdetail_side(t, bx), h = terrain_lowdetail_side(t, bz);
     auto s = [&](int sample) { return (sample - 384.0 * bx + 64.5) / w; };
     auto tz = [&](int sample) { return (sample - 384.0 * bz + 64.5) / h; };
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glBegin(GL_QUADS);
-    glTexCoord2d(s(s0), tz(z0)), glVertex3f(-1, -1, -1);
-    glTexCoord2d(s(s1), tz(z0)), glVertex3f(1, -1, -1);
-    glTexCoord2d(s(s1), tz(z1)), glVertex3f(1, 1, -1);
-    glTexCoord2d(s(s0), tz(z1)), glVertex3f(-1, 1, -1);
-    glEnd();
-    glDisable(GL_BLEND);
+    return BlockCover{t->lowdetail_textures[bz * v + bx], s(x0), s(x1), tz(z0), tz(z1)};
 }
 
-// Draws the colour page in the lower-left S x S of the current target.
-int draw_page(TerrainRecord* t, const TerrainPageJob& job) {
-    PageFrame f{double(job.tile_x) * t->tile_size, double(job.tile_z) * t->tile_size, double(job.tiles) * t->tile_size};
+void draw_block(const BlockCover& b) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glBegin(GL_QUADS);
+    glTexCoord2d(b.s0, b.t0), glVertex3f(-1, -1, -1);
+    glTexCoord2d(b.s1, b.t0), glVertex3f(1, -1, -1);
+    glTexCoord2d(b.s1, b.t1), glVertex3f(1, 1, -1);
+    glTexCoord2d(b.s0, b.t1), glVertex3f(-1, 1, -1);
+    glEnd();
+}
+
+PageFrame page_frame(const TerrainRecord* t, const TerrainPageJob& job) {
+    return PageFrame{double(job.tile_x) * t->tile_size, double(job.tile_z) * t->tile_size,
+                     double(job.tiles) * t->tile_size};
+}
+
+// The colour page: tiles, decals and, without ground normal maps, twice the
+// shading of the block. Returns the decals drawn.
+int draw_colour_page(TerrainRecord* t, const TerrainPageJob& job) {
     // Regions past the terrain's edge (small terrains) stay black.
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     draw_tiles(t, job);
-    int decals = draw_decals(t, f, 0);
-    if (!t->ground_normal_maps) draw_shading(t, job);
+    int decals = draw_decals(t, page_frame(t, job), 0);
+    BlockCover block = block_cover(t, job);
+    if (!t->ground_normal_maps && block.texture) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+        draw_block(block);
+        glDisable(GL_BLEND);
+    }
     return decals;
+}
+
+// The normal page: the block's ground normal image, then the decals' normal
+// maps turned onto it by the "terrain_normals" program, the block on unit 1.
+void draw_normal_page(TerrainRecord* t, const TerrainPageJob& job) {
+    BlockCover block = block_cover(t, job);
+    glDisable(GL_BLEND);
+    draw_block(block);
+    if (!g_glf.glActiveTextureARB || !g_gl_caps.programs[kShaderTerrainNormals]) return;
+    g_glf.glActiveTextureARB(GL_TEXTURE1_ARB);
+    glBindTexture(GL_TEXTURE_2D, block.texture);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    // Page corners -1 .. 1 onto the block's texture coordinates.
+    glTranslated((block.s0 + block.s1) / 2, (block.t0 + block.t1) / 2, 0);
+    glScaled((block.s1 - block.s0) / 2, (block.t1 - block.t0) / 2, 1);
+    glMatrixMode(GL_MODELVIEW);
+    g_glf.glActiveTextureARB(GL_TEXTURE0_ARB);
+    shader_use(kShaderTerrainNormals);
+    draw_decals(t, page_frame(t, job), 1);
+    shader_use(kShaderFixed);
+    g_glf.glActiveTextureARB(GL_TEXTURE1_ARB);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    g_glf.glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+// The specular page: no shine (0, 1, 1), then the decals' specular maps.
+void draw_specular_page(TerrainRecord* t, const TerrainPageJob& job) {
+    glClearColor(0, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_decals(t, page_frame(t, job), 2);
 }
 
 }  // namespace
@@ -160,6 +210,34 @@ bool bind_page_target(uint32_t framebuffer, uint32_t texture) {
     g_glf.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
     g_glf.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     return false;
+}
+
+// Directs the drawing at a page: into it through the framebuffer object, or
+// at the frame to be copied. A page the card cannot draw into turns the
+// terrain to the copy method for good.
+void begin_target(TerrainRecord* t, uint32_t texture) {
+    if (t->texture_method != 3) return;
+    if (t->framebuffer && bind_page_target(t->framebuffer, texture)) return;
+    terrain_gl_framebuffer_delete(t->framebuffer);
+    t->framebuffer = 0;
+    t->texture_method = 2;
+}
+
+void end_target(const TerrainRecord* t, uint32_t texture) {
+    if (t->texture_method == 3) {
+        g_glf.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
+        g_glf.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        if (g_render.ground_mipmaps && card_makes_mipmaps()) g_glf.glGenerateMipmapEXT(GL_TEXTURE_2D);
+    } else {
+        // The copy method: the lower-left corner of the frame becomes the page.
+        int size = t->page_size;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
+        if (g_render.ground_mipmaps && !driver_makes_mipmaps() && card_makes_mipmaps())
+            g_glf.glGenerateMipmapEXT(GL_TEXTURE_2D);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace
@@ -209,28 +287,20 @@ void terrain_gl_page_draw(TerrainRecord* t, const TerrainPageJob& job) {
     glScissor(0, 0, size, size);
     glColor4f(1, 1, 1, 1);
 
-    bool direct = t->texture_method == 3 && t->framebuffer && bind_page_target(t->framebuffer, job.texture);
-    if (t->texture_method == 3 && !direct) {
-        // The card cannot draw into pages: this page and every later one are copied.
-        terrain_gl_framebuffer_delete(t->framebuffer);
-        t->framebuffer = 0;
-        t->texture_method = 2;
-    }
-    int decals = draw_page(t, job);
+    begin_target(t, job.texture);
+    int decals = draw_colour_page(t, job);
+    end_target(t, job.texture);
     t->page_work += job.tiles * job.tiles + decals;
-    if (direct) {
-        g_glf.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
-        g_glf.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        glBindTexture(GL_TEXTURE_2D, job.texture);
-        if (g_render.ground_mipmaps && card_makes_mipmaps()) g_glf.glGenerateMipmapEXT(GL_TEXTURE_2D);
-    } else {
-        // The copy method: the lower-left corner of the frame becomes the page.
-        glBindTexture(GL_TEXTURE_2D, job.texture);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
-        if (g_render.ground_mipmaps && !driver_makes_mipmaps() && card_makes_mipmaps())
-            g_glf.glGenerateMipmapEXT(GL_TEXTURE_2D);
+    if (t->ground_normal_maps && job.normal_texture) {
+        begin_target(t, job.normal_texture);
+        draw_normal_page(t, job);
+        end_target(t, job.normal_texture);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (t->ground_normal_maps && job.specular_texture) {
+        begin_target(t, job.specular_texture);
+        draw_specular_page(t, job);
+        end_target(t, job.specular_texture);
+    }
 
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

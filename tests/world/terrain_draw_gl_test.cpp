@@ -99,7 +99,7 @@ struct TerrainInWindow : ::testing::Test {
     }
     // The view from 6 ft above the start along the first straight (towards +x),
     // a little down, every page built; the frame read back, bottom row first.
-    std::vector<uint8_t> draw_from_start() {
+    std::vector<uint8_t> draw_from_start(const std::string& name) {
         TerrainRecord* t = g_race.terrain;
         float eye[3] = {g_race.start_gate_pos[0][0] + 10.0f, 0, g_race.start_gate_pos[0][2]};
         eye[1] = terrain_height_of(t, eye[0], eye[2]) + 6.0f;
@@ -119,24 +119,57 @@ struct TerrainInWindow : ::testing::Test {
         const float m[16] = {r[0], u[0], -f[0], 0, r[1], u[1], -f[1], 0, r[2], u[2], -f[2], 0, 0, 0, 0, 1};
         glLoadMatrixf(m);
         glTranslatef(-eye[0], -eye[1], -eye[2]);
+        // The sun as the scene sets it: a directional light 0 in world space.
+        const float sun[4] = {g_lighting.sun_vector[0], g_lighting.sun_vector[1], g_lighting.sun_vector[2], 0};
+        const float diffuse[4] = {g_lighting.sun_colour[0], g_lighting.sun_colour[1], g_lighting.sun_colour[2], 1};
+        const float ambient[4] = {g_lighting.ambient[0], g_lighting.ambient[1], g_lighting.ambient[2], 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, sun);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, diffuse);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        // The track's fog, which the programs apply whether or not fog is on.
+        const float fog[4] = {g_race.fog_colour[0], g_race.fog_colour[1], g_race.fog_colour[2], 1};
+        glFogi(GL_FOG_MODE, GL_EXP);
+        glFogf(GL_FOG_DENSITY, g_race.fog_density);
+        glFogfv(GL_FOG_COLOR, fog);
         terrain_draw(t);
         std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, px.data());
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         if (const char* dir = std::getenv("SKARVO_SAVE_FRAMES"))
-            img_write_png_rgb((std::string(dir) + "/terrain_start.png").c_str(), px.data(), kWidth, kHeight);
+            img_write_png_rgb((std::string(dir) + "/" + name + ".png").c_str(), px.data(), kWidth, kHeight);
         return px;
     }
 };
+
+// A page's level 0 read back from the card.
+std::vector<uint8_t> read_page(uint32_t texture, int size) {
+    std::vector<uint8_t> px(size_t(size) * size * 3);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+}
+
+// Mean of each channel over a square of the page.
+std::array<double, 3> mean(const std::vector<uint8_t>& px, int size, int x0, int z0, int side) {
+    std::array<double, 3> m{};
+    for (int z = z0; z < z0 + side; z++)
+        for (int x = x0; x < x0 + side; x++)
+            for (int c = 0; c < 3; c++) m[c] += px[(size_t(z) * size + x) * 3 + c];
+    for (double& v : m) v /= double(side) * side;
+    return m;
+}
 
 bool is_sky(const uint8_t* p) {
     return std::abs(p[0] - 50) <= 3 && std::abs(p[1] - 153) <= 3 && std::abs(p[2] - 204) <= 3;
 }
 
-TEST_F(TerrainInWindow, FromTheStartTheGroundFillsTheLowerHalfUnderTheSky) {
-    ASSERT_TRUE(load(1));
-    std::vector<uint8_t> px = draw_from_start();
+// The picture a player sees from the start: ground in the lower half, of
+// several browns and greens, and the clear colour at the top.
+void expect_ground_under_sky(const std::vector<uint8_t>& px) {
     // Lower half (rows 0 .. 119 from the bottom): ground, of several colours,
     // browns and greens rather than the blue of the sky.
     int ground = 0, earthy = 0, total = 0;
@@ -163,24 +196,30 @@ TEST_F(TerrainInWindow, FromTheStartTheGroundFillsTheLowerHalfUnderTheSky) {
     EXPECT_GT(sky, 40 * kWidth * 9 / 10);
 }
 
-// A page's level 0 read back from the card.
-std::vector<uint8_t> read_page(uint32_t texture, int size) {
-    std::vector<uint8_t> px(size_t(size) * size * 3);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return px;
+TEST_F(TerrainInWindow, FromTheStartTheGroundFillsTheLowerHalfUnderTheSky) {
+    ASSERT_TRUE(load(1));
+    expect_ground_under_sky(draw_from_start("terrain_start"));
 }
 
-// Mean of each channel over a square of the page.
-std::array<double, 3> mean(const std::vector<uint8_t>& px, int size, int x0, int z0, int side) {
-    std::array<double, 3> m{};
-    for (int z = z0; z < z0 + side; z++)
-        for (int x = x0; x < x0 + side; x++)
-            for (int c = 0; c < 3; c++) m[c] += px[(size_t(z) * size + x) * 3 + c];
-    for (double& v : m) v /= double(side) * side;
-    return m;
+TEST_F(TerrainInWindow, WithGroundNormalMapsTheGroundIsLitByTheTerrainProgram) {
+    ASSERT_EQ(shader_init(), 1);
+    g_render.shaders_in_use = 1;
+    g_render.shader_ground_pages = 1;
+    ASSERT_TRUE(load(3));
+    TerrainRecord* t = g_race.terrain;
+    ASSERT_EQ(t->ground_normal_maps, 1);
+    expect_ground_under_sky(draw_from_start("terrain_start_normal_maps"));
+    // A normal page holds the ground's normal (x, z about the middle on gentle
+    // ground) and its light (green: no shadows on this track); a specular page
+    // without decals says "no shine".
+    std::vector<uint8_t> normal = read_page(t->far_normal_pages[5], t->page_size);
+    std::array<double, 3> n = mean(normal, t->page_size, 0, 0, t->page_size);
+    EXPECT_NEAR(n[0], 128, 20);
+    EXPECT_NEAR(n[1], 255, 2);
+    EXPECT_NEAR(n[2], 128, 20);
+    std::array<double, 3> spec = mean(read_page(t->far_spec_pages[5], t->page_size), t->page_size, 0, 0, t->page_size);
+    EXPECT_NEAR(spec[0], 0, 1);
+    EXPECT_NEAR(spec[1], 255, 1);
 }
 
 TEST_F(TerrainInWindow, PagesDrawnByTheCardMatchTheSoftwarePages) {

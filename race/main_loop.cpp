@@ -127,8 +127,10 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     float fov = float(app_setting("fov"));
     if (vorn_window_is_headless(L->window))
         scene_frustum_extents(float(f->width), float(f->height), fov, &g_race.frustum_hx, &g_race.frustum_hy);
-    else
+    else {
         scene_set_projection(float(f->width), float(f->height), fov);
+        if (L->view != kViewTitle && L->view != kViewEditor) view_draw_ground_from_start();
+    }
     loop_phase("Draw\n");
     view_draw(L->view, L->opt.hud_shown != 0);
     loop_phase("Draw Info\n");

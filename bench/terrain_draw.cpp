@@ -2,13 +2,19 @@
 // detail: the level-of-detail mesh update (refinement and the fan walk, with the
 // vertices written as the GL drawer writes them) from the start and from
 // mid-lap, with the triangles it gives; and the build time of one ground page
-// of each near level and of a far page (level 6) in software. Times per frame
-// and per page are the Time column.
-#include "engine/image.h"
+// of each near level and of a far page (level 6), in software and drawn by the
+// card (under a display; on Mesa's software renderer under Xvfb the card is
+// the processor too). Times per frame and per page are the Time column.
+#include "engine/gl_setup.h"
+#include "engine/tex_driver.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/vfs_index.h"
+#include "platform/vorn_events.h"
+#include "platform/vorn_time.h"
+#include "platform/vorn_window.h"
 #include "world/terrain.h"
+#include "world/terrain_gpu.h"
 #include "world/terrain_lod.h"
 #include "world/terrain_page_soft.h"
 #include "world/terrain_pages.h"
@@ -17,13 +23,13 @@
 #include "world/track.h"
 #include "world/track_assets.h"
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace {
@@ -42,28 +48,11 @@ struct BenchHome {
     }
 };
 
-// Tile and decal images read from the data as the software pages see them.
-int load_image(const char* name, uint8_t** pixels, int32_t* w, int32_t* h) {
-    static std::map<std::string, std::pair<uint8_t*, std::pair<int32_t, int32_t>>> cache;
-    auto it = cache.find(name);
-    if (it == cache.end()) {
-        uint8_t* p = nullptr;
-        int32_t iw = 0, ih = 0;
-        if (!img_load_rgba(name, &p, &iw, &ih)) return 0;
-        it = cache.emplace(name, std::make_pair(p, std::make_pair(iw, ih))).first;
-    }
-    *pixels = it->second.first;
-    *w = it->second.second.first;
-    *h = it->second.second.second;
-    return 1;
-}
-
 bool load_default_track() {
     static bool loaded = [] {
         static BenchHome home;
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
-        g_track_assets.image_load = load_image;
         // The game's defaults: ground detail 70, ground texture detail 9, 64 x 64 pages.
         g_render.terrain_detail = 0.125f / 70.0f;
         g_render.ground_texture_detail_level = 1;
@@ -138,19 +127,99 @@ void BM_MeshUpdateMidLap(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshUpdateMidLap)->Unit(benchmark::kMicrosecond);
 
-// One page of near level lv (or the far pages, level 6) in software.
+// A window with its GL context for the pages drawn by the card; none without a display.
+VornWindow* gl_window() {
+    static VornWindow* w = [] {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) return static_cast<VornWindow*>(nullptr);
+        VornWindow* win = vorn_gl_window_open("Skarvo", 640, 480, 0, 0, 16, 0, 0);
+        if (!win) return win;
+        for (int i = 0; i < 160; i++) {
+            vorn_pump_messages(win);
+            if (vorn_gl_begin_frame(win)) {
+                gl_init_extensions();
+                tex_set_driver(tex_driver_gl());
+                g_terrain_gpu = terrain_gpu_gl();
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                return win;
+            }
+            vorn_sleep(0, 1000000 / 16);
+        }
+        return static_cast<VornWindow*>(nullptr);
+    }();
+    return w;
+}
+
+// One page of near level lv (or the far pages, level 6) drawn by the card
+// with the copy (2) or framebuffer (3) method, finished on the card.
+void BM_PageBuildCard(benchmark::State& state) {
+    if (!gl_window()) {
+        state.SkipWithError("no display for the card's pages");
+        return;
+    }
+    static int loaded_method = 0;
+    int method = int(state.range(0)), lv = int(state.range(1));
+    if (!load_default_track()) {
+        state.SkipWithError("the default track did not load");
+        return;
+    }
+    if (loaded_method != method) {
+        track_free();
+        g_track_texture_method = method;
+        if (!track_load()) {
+            state.SkipWithError("the default track did not load");
+            return;
+        }
+        loaded_method = method;
+    }
+    TerrainRecord* t = g_race.terrain;
+    if (t->texture_method != method) {
+        state.SkipWithError("the driver lacks this method");
+        return;
+    }
+    int tiles = lv < kNearLevels ? 1 << lv : 64;
+    TerrainPageJob job{64, 32, tiles, t->far_pages[0], 0, 0};
+    for (auto _ : state) {
+        terrain_build_page(t, job);
+        glFinish();
+    }
+    state.counters["page_size"] = double(t->page_size);
+}
+BENCHMARK(BM_PageBuildCard)
+    ->ArgsProduct({{2, 3}, {0, 3, 5, 6}})
+    ->Unit(benchmark::kMicrosecond);
+
+// One page of near level lv (or the far pages, level 6) in software: built in
+// memory only (upload 0), or also uploaded to the card with its levels (1).
 void BM_PageBuildSoft(benchmark::State& state) {
     if (!load_default_track()) {
         state.SkipWithError("the default track did not load");
         return;
     }
+    int lv = int(state.range(0)), upload = int(state.range(1));
+    if (upload && !gl_window()) {
+        state.SkipWithError("no display for the upload");
+        return;
+    }
+    static bool software = false;
+    if (!software) {
+        track_free();
+        g_track_texture_method = 1;
+        if (!track_load()) state.SkipWithError("the default track did not load");
+        software = true;
+    }
     TerrainRecord* t = g_race.terrain;
-    int lv = int(state.range(0));
+    TerrainGpu saved = g_terrain_gpu;
+    if (!upload) g_terrain_gpu = terrain_gpu_headless();
     int tiles = lv < kNearLevels ? 1 << lv : 64;
-    for (auto _ : state) terrain_page_render_soft(t, 64, 32, tiles, t->far_pages[0]);
+    for (auto _ : state) {
+        terrain_page_render_soft(t, 64, 32, tiles, t->far_pages[0]);
+        if (upload) glFinish();
+    }
+    g_terrain_gpu = saved;
     state.counters["page_size"] = double(t->page_size);
 }
-BENCHMARK(BM_PageBuildSoft)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageBuildSoft)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 #   cmake -DROOT=<tree> [-DEXPECT=<file>] -P check_layers.cmake
 # A folder may include headers of, and link, only itself and the layers beneath
 # it (platform < engine < world < bike < ai < race < ui | editor; the data
-# builder in tools/ stands on world); SDL and the POSIX system headers belong
+# builder in tools/ stands on world and the bike table); SDL and the POSIX system headers belong
 # to platform/ alone. Every breach is printed as one line; the run fails when
 # there is one. With EXPECT, the run passes only when its lines are exactly
 # those of that file (the check's own test over a tree of known breaches).
@@ -19,7 +19,7 @@ set(allowed_ai platform engine world bike ai)
 set(allowed_race platform engine world bike ai race)
 set(allowed_ui platform engine world bike ai race ui)
 set(allowed_editor platform engine world bike ai race editor)
-set(allowed_tools platform engine world tools)
+set(allowed_tools platform engine world bike tools)
 
 # System headers only the toolkit may include: SDL, and POSIX beyond the C and C++ libraries.
 set(system_only_platform

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 struct GlFixture : ::testing::Test {
-    static constexpr int kWidth = 64, kHeight = 64;
+    int width = 64, height = 64;  // a fixture built on this one may ask for another size
     VornWindow* w = nullptr;
     bool in_frame = false;
 
@@ -25,7 +25,7 @@ struct GlFixture : ::testing::Test {
             if (std::getenv("CI")) FAIL() << "no display for the GL tests";
             GTEST_SKIP() << "no display";
         }
-        w = vorn_gl_window_open("Skarvo", kWidth, kHeight, 0, 0, 16, 0, 0);
+        w = vorn_gl_window_open("Skarvo", width, height, 0, 0, 16, 0, 0);
         ASSERT_NE(w, nullptr);
         for (int i = 0; i < 160 && !in_frame; i++) {
             vorn_pump_messages(w);
@@ -37,7 +37,7 @@ struct GlFixture : ::testing::Test {
         tex_set_driver(tex_driver_gl());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glViewport(0, 0, kWidth, kHeight);
+        glViewport(0, 0, width, height);
     }
     void TearDown() override {
         shader_delete_all();

@@ -22,6 +22,7 @@
 #include "world/track.h"
 #include "world/track_assets.h"
 
+#include "engine/gl_fixture.h"
 #include "support/temp_dir.h"
 #include "world_fixture.h"
 
@@ -41,55 +42,32 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 const float kSky[3] = {0.196f, 0.6f, 0.8f};
 
-struct TerrainInWindow : ::testing::Test {
+struct TerrainInWindow : GlFixture {
     TempDir home;
-    VornWindow* w = nullptr;
-    bool in_frame = false;
     TerrainGpu saved_gpu = g_terrain_gpu;
     RenderOptions saved_render = g_render;
 
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            if (std::getenv("CI")) FAIL() << "no display for the window tests";
-            GTEST_SKIP() << "no display";
-        }
-        w = vorn_gl_window_open("Skarvo", kWidth, kHeight, 0, 0, 16, 0, 0);
-        ASSERT_NE(w, nullptr);
-        ASSERT_NE(frame(), nullptr);
-        in_frame = true;
-        gl_init_extensions();
-        tex_set_driver(tex_driver_gl());
+        width = kWidth;
+        height = kHeight;
+        GlFixture::SetUp();
+        if (!in_frame) return;
         g_terrain_gpu = terrain_gpu_gl();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         setenv("XDG_DATA_HOME", home.path().c_str(), 1);
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
     }
     void TearDown() override {
-        if (!w) return;
-        track_free();
-        std::free(g_race.track_folder);
-        g_race.track_folder = nullptr;
-        shader_delete_all();
-        tex_reset_for_tests();
-        tex_set_driver(nullptr);
-        gl_caps_reset_for_tests();
-        if (in_frame) vorn_gl_end_frame(w);
-        vorn_gl_window_close(w);
+        if (in_frame) {
+            track_free();
+            std::free(g_race.track_folder);
+            g_race.track_folder = nullptr;
+        }
+        GlFixture::TearDown();
         g_terrain_gpu = saved_gpu;
         g_render = saved_render;
         vfs_reset_for_tests();
         unsetenv("QV_HOME");
-    }
-    VornFrame* frame() {
-        for (int i = 0; i < 160; i++) {
-            vorn_pump_messages(w);
-            if (VornFrame* f = vorn_gl_begin_frame(w)) return f;
-            vorn_sleep(0, 1000000 / 16);
-        }
-        return nullptr;
     }
     bool load(int method) {
         g_track_texture_method = method;

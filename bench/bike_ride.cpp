@@ -79,8 +79,15 @@ bool track_ready() {
 
 struct Rider {
     Bike* bike;
-    int lap_entry;  // index into the lap entries of the gate it rides for
+    int gates_passed;  // the gate it rides for is the next of the course's gate sequence
 };
+
+// The lap entry of the race's gate number g: the first lap's, then the normal lap's round and round.
+int gate_of(int g) {
+    int first = g_race.first_lap_count, lap = g_race.normal_lap_count;
+    int entry = g < first ? g : first + (g - first) % lap;
+    return g_race.lap_entries[entry] % kLapEntryNoSegment;
+}
 
 float heading_of(const Bike* b) {
     const dReal* r = dBodyGetRotation(b->bodies[kBodyFrame]);
@@ -92,10 +99,9 @@ float heading_of(const Bike* b) {
 void drive(Rider* r) {
     Bike* b = r->bike;
     const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
-    int entry = g_race.lap_entries[r->lap_entry] % kLapEntryNoSegment;
-    const Gate& g = g_race.gates[entry];
+    const Gate& g = g_race.gates[gate_of(r->gates_passed)];
     float dx = g.x - float(p[0]), dz = g.z - float(p[2]);
-    if (dx * dx + dz * dz < g.radius * g.radius) r->lap_entry = (r->lap_entry + 1) % g_race.normal_lap_count;
+    if (dx * dx + dz * dz < g.radius * g.radius) r->gates_passed++;
     float want = std::atan2(-dx, -dz);
     float err = std::remainder(heading_of(b) - want, 2 * float(M_PI));
     bike_set_steer(b, std::fmax(-0.12f, std::fmin(0.12f, err * 0.5f)));

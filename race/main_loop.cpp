@@ -154,10 +154,7 @@ void draw_frame(MainLoop* L, VornFrame* f) {
 
 }  // namespace
 
-void loop_phase(const char* label) {
-    vorn_log("%s", label);
-    vorn_log("\f");
-}
+void loop_phase(const char* label) { vorn_log_phase(label); }
 
 double loop_clock() {
     int32_t s = 0, us = 0;

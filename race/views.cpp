@@ -45,14 +45,15 @@ void view_draw(int mode, bool hud_shown) {
 void view_draw_ground_from_start() {
     TerrainRecord* t = g_race.terrain;
     if (!t) return;
-    // Riders at a gate of angle a face (-sin a, -cos a); without gates the
-    // eye stands over the middle of the terrain.
+    // Riders at a gate of angle a face (-sin a, -cos a); the eye stands
+    // behind the middle of the grid, or without gates over the terrain's middle.
     float dx = 1, dz = 0, eye[3] = {t->world_size / 2, 0, t->world_size / 2};
     if (g_race.start_gate_count > 0) {
-        float a = g_race.start_gate_angle[0];
+        int g = g_race.start_gate_count / 2;
+        float a = g_race.start_gate_angle[g];
         dx = -std::sin(a), dz = -std::cos(a);
-        eye[0] = g_race.start_gate_pos[0][0] - 12 * dx;
-        eye[2] = g_race.start_gate_pos[0][2] - 12 * dz;
+        eye[0] = g_race.start_gate_pos[g][0] - 12 * dx;
+        eye[2] = g_race.start_gate_pos[g][2] - 12 * dz;
     }
     eye[1] = terrain_height_of(t, eye[0], eye[2]) + 8;
     float f[3] = {dx * 0.995f, -0.0998f, dz * 0.995f};

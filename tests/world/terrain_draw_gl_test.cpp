@@ -75,13 +75,17 @@ struct TerrainInWindow : GlFixture {
         g_race.track_folder = strdup("rabbithill");
         return track_load() == 1;
     }
-    // The view from 6 ft above the start along the first straight (towards +x),
-    // a little down, every page built; the frame read back, bottom row first.
+    // The view from 6 ft above the middle of the starting grid down the first
+    // straight, 12 degrees down, every page built; the frame read back, bottom
+    // row first. (Riders at a gate of angle a face (-sin a, -cos a).)
     std::vector<uint8_t> draw_from_start(const std::string& name) {
         TerrainRecord* t = g_race.terrain;
-        float eye[3] = {g_race.start_gate_pos[0][0] + 10.0f, 0, g_race.start_gate_pos[0][2]};
+        int g = g_race.start_gate_count / 2;
+        float a = g_race.start_gate_angle[g];
+        float eye[3] = {g_race.start_gate_pos[g][0], 0, g_race.start_gate_pos[g][2]};
         eye[1] = terrain_height_of(t, eye[0], eye[2]) + 6.0f;
-        float f[3] = {0.995f, -0.0998f, 0};  // 5.7 degrees down
+        float c = std::cos(12.0f * float(M_PI) / 180.0f), down = -std::sin(12.0f * float(M_PI) / 180.0f);
+        float f[3] = {-std::sin(a) * c, down, -std::cos(a) * c};
         terrain_set_view(t, eye, f);
         for (int i = 0; i < 200; i++) terrain_update_pages(t);
         glClearColor(kSky[0], kSky[1], kSky[2], 0);
@@ -92,7 +96,8 @@ struct TerrainInWindow : GlFixture {
         scene_set_projection(kWidth, kHeight, 90.0f);
         // Camera axes right r = f x up, up u = r x f, back -f; the modelview
         // takes them as rows, then the eye's translation.
-        float r[3] = {-f[2], 0, f[0]};
+        float rl = std::sqrt(f[0] * f[0] + f[2] * f[2]);
+        float r[3] = {-f[2] / rl, 0, f[0] / rl};
         float u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
         const float m[16] = {r[0], u[0], -f[0], 0, r[1], u[1], -f[1], 0, r[2], u[2], -f[2], 0, 0, 0, 0, 1};
         glLoadMatrixf(m);

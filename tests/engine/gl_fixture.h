@@ -6,6 +6,7 @@
 #include "engine/shader.h"
 #include "engine/tex_driver.h"
 #include "engine/texture.h"
+#include "platform/vorn_error.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
@@ -26,7 +27,7 @@ struct GlFixture : ::testing::Test {
             GTEST_SKIP() << "no display";
         }
         w = vorn_gl_window_open("Skarvo", width, height, 0, 0, 16, 0, 0);
-        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w, nullptr) << vorn_last_error();
         for (int i = 0; i < 160 && !in_frame; i++) {
             vorn_pump_messages(w);
             in_frame = vorn_gl_begin_frame(w) != nullptr;

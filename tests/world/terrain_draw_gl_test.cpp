@@ -22,7 +22,7 @@
 #include "world/track.h"
 #include "world/track_assets.h"
 
-#include "engine/gl_fixture.h"
+#include "support/gl_frame.h"
 #include "support/temp_dir.h"
 #include "world_fixture.h"
 
@@ -42,7 +42,7 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 const float kSky[3] = {0.196f, 0.6f, 0.8f};
 
-struct TerrainInWindow : GlFixture {
+struct TerrainInWindow : GlFrameTest {
     TempDir home;
     TerrainGpu saved_gpu = g_terrain_gpu;
     RenderOptions saved_render = g_render;
@@ -50,20 +50,20 @@ struct TerrainInWindow : GlFixture {
     void SetUp() override {
         width = kWidth;
         height = kHeight;
-        GlFixture::SetUp();
-        if (!in_frame) return;
+        GlFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_terrain_gpu = terrain_gpu_gl();
         setenv("XDG_DATA_HOME", home.path().c_str(), 1);
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
     }
     void TearDown() override {
-        if (in_frame) {
+        if (window) {
             track_free();
             std::free(g_race.track_folder);
             g_race.track_folder = nullptr;
         }
-        GlFixture::TearDown();
+        GlFrameTest::TearDown();
         g_terrain_gpu = saved_gpu;
         g_render = saved_render;
         vfs_reset_for_tests();
@@ -116,13 +116,8 @@ struct TerrainInWindow : GlFixture {
         glFogf(GL_FOG_DENSITY, g_race.fog_density);
         glFogfv(GL_FOG_COLOR, fog);
         terrain_draw(t);
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, px.data());
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        if (const char* dir = std::getenv("SKARVO_SAVE_FRAMES"))
-            img_write_png_rgb((std::string(dir) + "/" + name + ".png").c_str(), px.data(), kWidth, kHeight);
-        return px;
+        return read_frame(name);
     }
 };
 

@@ -10,4 +10,10 @@ void engsnd_update(int slot, double gain) {
     (void)gain;
 }
 void engsnd_clear_slots() {}
+void engsnd_slot_init(int slot, const Bike* bike, const char* texture) {
+    (void)slot;
+    (void)bike;
+    (void)texture;
+}
+void engsnd_slot_free(int slot) { (void)slot; }
 void engsnd_free_tables() {}

@@ -84,7 +84,9 @@ constexpr Checkpoint kCheckpoints[] = {
 };
 constexpr float kCheckpointRadius = 30;
 constexpr int kStartingGates = 8;
-constexpr float kStartingGateAt = 20;       // along the start straight
+// Along the start straight: the grid behind the gates (five rows of 10 ft)
+// stands on the straight, clear of the last turn's bank.
+constexpr float kStartingGateAt = 60;
 constexpr float kStartingGateSpacing = 3.5f;
 
 // The natural ground: rolling fields and the rabbit hill in the far corner.

@@ -30,4 +30,7 @@ constexpr int kTrackDefaultTextureMethod = 1;
 
 // Draws one frame's content of the loading screen; progress 0..1, below 0 for none.
 void track_loading_screen(const char* text, float progress);
+// Shows one whole frame of the loading screen when the window can begin one
+// (the frame hooks): the projection for the frame's size, the screen, the frame shown.
+void track_loading_frame(const char* text, float progress);
 void track_loading_quad(uint32_t texture, float x0, float y0, float x1, float y1);

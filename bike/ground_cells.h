@@ -44,7 +44,8 @@ Vec3f ground_contact_normal(Vec3f n);
 // The deepest contact among the triangles of the cells: rows ascending, then
 // columns, first then second triangle of a cell; only a strictly deeper one
 // replaces the best. skip_cell(ix, iz) passes over a cell that cannot be
-// touched; depth_of(triangle, &point, &normal) is the kernel. 1 with point,
+// touched; depth_of(triangle, &point, &normal, best) is the kernel, which
+// need be exact only where it finds more than the best so far. 1 with point,
 // corrected normal and depth; 0 (outputs untouched) when nothing penetrates.
 template <class SkipCell, class DepthOf>
 int ground_deepest(const GroundCells* g, const GroundCellRange& r, SkipCell skip_cell, DepthOf depth_of, Vec3f* point,
@@ -58,7 +59,7 @@ int ground_deepest(const GroundCells* g, const GroundCellRange& r, SkipCell skip
             ground_cell_triangles(g, ix, iz, tris);
             for (const GeomTriangle& t : tris) {
                 Vec3f p, n;
-                float d = depth_of(t, &p, &n);
+                float d = depth_of(t, &p, &n, best);
                 if (d > best) {
                     best = d;
                     best_point = p;

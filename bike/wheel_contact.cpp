@@ -39,9 +39,9 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     GroundCellRange r;
     if (!ground_cells_near(g, c, ring_r + tube_r, &r)) return 0;
     auto every_cell = [](int32_t, int32_t) { return false; };
-    auto torus = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) {
+    auto torus = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float best) {
         if (geom_torus_triangle_apart(c, a, ring_r, tube_r, t)) return 0.0f;  // exact: no contact there
-        return geom_torus_triangle_depth(p, n, c, a, ring_r, tube_r, t);
+        return geom_torus_triangle_depth_above(p, n, c, a, ring_r, tube_r, t, best);
     };
     return ground_deepest(g, r, every_cell, torus, point, normal, depth);
 }

@@ -9,6 +9,8 @@ constexpr Vec3f kUp = {0, 1, 0};
 constexpr float kTiny = 1.0f / 1048576;  // 2^-20
 constexpr float kNewtonFlat = 1.0f / 1073741824.0f;  // 2^-30
 constexpr float kNoLength = 1e-30f;
+// Well beyond the rounding of a bound on a depth against the depth itself (feet).
+constexpr float kDepthBoundMargin = 1.0f / 4096;
 
 bool finite3(Vec3f v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -96,7 +98,10 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
     Vec3f q2 = c - w;
 
     if (vec_dot(q1 - p0, n) > 0) {
-        // The whole ring is above the plane.
+        // The whole ring is above the plane, no part of it nearer the plane
+        // (or the triangle in it) than its lowest point: a contact here is no
+        // deeper than the tube less that height.
+        if (floor > -INFINITY && tube_r - vec_dot(q1 - p0, nh) + kDepthBoundMargin <= floor) return floor;
         if (inside_prism(tri, n, q1)) {
             Vec3f foot = q1 - n * (vec_dot(q1 - p0, n) / nn);
             *normal = nh;

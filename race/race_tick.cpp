@@ -31,9 +31,18 @@ struct SpeedEntry {
     int32_t slot;
 };
 
-// The lists of one tick; kept here so that a tick allocates nothing.
+// The lists of one tick; kept here so that a tick allocates nothing. The
+// bikes present stay the same from the collisions to the riders' step.
 SpeedEntry g_by_speed[kRiderSlots];
 int32_t g_present[kRiderSlots];
+int g_present_count = 0;
+
+void list_present_bikes() {
+    int n = 0;
+    for (int s = 0; s < kRiderSlots; s++)
+        if (g_race.bikes[s]) g_present[n++] = s;
+    g_present_count = n;
+}
 
 bool replayed(int s) { return g_race.control_kind[s] == 1; }
 
@@ -56,9 +65,9 @@ Bike* local_bike() {
 void collide_offline() {
     const RaceOps& op = g_race_ops;
     int n = 0;
-    for (int s = 0; s < kRiderSlots; s++) {
+    for (int k = 0; k < g_present_count; k++) {
+        int s = g_present[k];
         Bike* b = g_race.bikes[s];
-        if (!b) continue;
         if (replayed(s)) {
             op.collide_none(b);
             continue;
@@ -80,9 +89,10 @@ void collide_online() {
     int own = g_net.own_slot;
     bool local_off = local && race_rider_off_course(local);
     int n = 0;
-    for (int s = 0; s < kRiderSlots; s++) {
+    for (int k = 0; k < g_present_count; k++) {
+        int s = g_present[k];
         Bike* b = g_race.bikes[s];
-        if (!b || !replayed(s)) continue;
+        if (!replayed(s)) continue;
         op.collide_none(b);
         bool fresh = s == own || net_rider_state_fresh(s);
         if (!local || (fresh && (local_off || !race_rider_off_course(b)))) g_by_speed[n++] = {frame_speed2(b), s};
@@ -96,9 +106,7 @@ void collide_online() {
 
 // Each tick a different bike sprays first, so that none is always first to the particles.
 void spray_roost() {
-    int n = 0;
-    for (int s = 0; s < kRiderSlots; s++)
-        if (g_race.bikes[s]) g_present[n++] = s;
+    int n = g_present_count;
     if (n == 0) return;
     int first = int(uint32_t(g_race.tick) % uint32_t(n));
     for (int k = 0; k < n; k++) {
@@ -136,9 +144,9 @@ void false_start_step(Bike* b) {
 
 void riders_step(bool online) {
     const RaceOps& op = g_race_ops;
-    for (int s = 0; s < kRiderSlots; s++) {
+    for (int k = 0; k < g_present_count; k++) {
+        int s = g_present[k];
         Bike* b = g_race.bikes[s];
-        if (!b) continue;
         int kind = g_race.control_kind[s];
         if (kind == 2) op.drive_robot(b);
         if (online && kind == 1) bike_disable(b);
@@ -188,6 +196,7 @@ void race_tick() {
     if (g_time_trial) race_time_trial_note_laps();
 
     op.step_begun(kTickCollisions);
+    list_present_bikes();
     if (online)
         collide_online();
     else
@@ -198,21 +207,21 @@ void race_tick() {
 
     op.step_begun(kTickSaveVelocities);
     if (online)
-        for (int s = 0; s < kRiderSlots; s++)
-            if (g_race.bikes[s] && replayed(s)) bike_save_velocities(g_race.bikes[s]);
+        for (int k = 0; k < g_present_count; k++)
+            if (replayed(g_present[k])) bike_save_velocities(g_race.bikes[g_present[k]]);
 
     op.step_begun(kTickWorldStep);
     if (g_world) op.step_world(g_world);
 
     op.step_begun(kTickRestoreVelocities);
     if (online)
-        for (int s = 0; s < kRiderSlots; s++)
-            if (g_race.bikes[s] && replayed(s)) bike_restore_velocities(g_race.bikes[s]);
+        for (int k = 0; k < g_present_count; k++)
+            if (replayed(g_present[k])) bike_restore_velocities(g_race.bikes[g_present[k]]);
 
     op.step_begun(kTickRuts);
     if (g_render.erode_strength > 0)
-        for (int s = 0; s < kRiderSlots; s++)
-            if (g_race.bikes[s] && !replayed(s)) op.cut_ruts(g_race.bikes[s]);
+        for (int k = 0; k < g_present_count; k++)
+            if (!replayed(g_present[k])) op.cut_ruts(g_race.bikes[g_present[k]]);
 
     op.step_begun(kTickRiders);
     riders_step(online);

@@ -76,7 +76,8 @@ void set_hinge(dJointID j, Vec3f anchor, Vec3f axis) {
 
 void create_joints(Bike* b) {
     const BikeInfo& m = b->model;
-    dWorldID w = b->world->world;
+    PhysWorld* world = b->world;
+    dWorldID w = world->world;
     dBodyID* body = b->bodies;
     const Vec3f x_axis = {1, 0, 0};
     const Vec3f steering_axis = m.fork_upper_position - m.fork_lower_position;
@@ -86,28 +87,28 @@ void create_joints(Bike* b) {
     // up (an internal LCP error) and drop every force of the bike for the step.
     const double rest_gap = 1.0 / 1048576;
 
-    dJointID j = b->joints[kJointFrontAxle] = dJointCreateHinge(w, nullptr);
+    dJointID j = b->joints[kJointFrontAxle] = phys_joint_made(world, dJointCreateHinge(w, nullptr));
     dJointAttach(j, body[kBodyForkLower], body[kBodyFrontWheel]);
     set_hinge(j, m.front.position, x_axis);
 
-    j = b->joints[kJointRearAxle] = dJointCreateHinge(w, nullptr);
+    j = b->joints[kJointRearAxle] = phys_joint_made(world, dJointCreateHinge(w, nullptr));
     dJointAttach(j, body[kBodySwingarm], body[kBodyRearWheel]);
     set_hinge(j, m.rear.position, x_axis);
 
-    j = b->joints[kJointSteering] = dJointCreateHinge(w, nullptr);
+    j = b->joints[kJointSteering] = phys_joint_made(world, dJointCreateHinge(w, nullptr));
     dJointAttach(j, body[kBodyForkUpper], body[kBodyFrame]);
     set_hinge(j, m.fork_upper_position, steering_axis);
     dJointSetHingeParam(j, dParamLoStop, -quarter);
     dJointSetHingeParam(j, dParamHiStop, quarter);
 
-    j = b->joints[kJointFork] = dJointCreateSlider(w, nullptr);
+    j = b->joints[kJointFork] = phys_joint_made(world, dJointCreateSlider(w, nullptr));
     dJointAttach(j, body[kBodyForkUpper], body[kBodyForkLower]);
     dJointSetSliderAxis(j, steering_axis.x, steering_axis.y, steering_axis.z);
     dJointSetSliderParam(j, dParamBounce, 0);
     dJointSetSliderParam(j, dParamLoStop, -m.fork_travel);
     dJointSetSliderParam(j, dParamHiStop, rest_gap);
 
-    j = b->joints[kJointSwingarm] = dJointCreateHinge(w, nullptr);
+    j = b->joints[kJointSwingarm] = phys_joint_made(world, dJointCreateHinge(w, nullptr));
     dJointAttach(j, body[kBodySwingarm], body[kBodyFrame]);
     set_hinge(j, m.swingarm_pivot, x_axis);
     dJointSetHingeParam(j, dParamBounce, 0);
@@ -116,7 +117,7 @@ void create_joints(Bike* b) {
 
     // The far-ahead anchor turns the hinge-2 into a slide of the rider on the
     // seat along (0, 1, 1), sprung by its suspension.
-    j = b->joints[kJointRider] = dJointCreateHinge2(w, nullptr);
+    j = b->joints[kJointRider] = phys_joint_made(world, dJointCreateHinge2(w, nullptr));
     dJointAttach(j, body[kBodyRider], body[kBodyFrame]);
     dJointSetHinge2Anchor(j, 0, m.rider_position.y, -50);
     const dReal axis1[3] = {0, 1, 1}, axis2[3] = {1, 0, 0};
@@ -286,7 +287,7 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
     b->engine_inertia = m.engine_inertia;
 
     for (int i = 0; i < kBikeBodies; i++) {
-        b->bodies[i] = dBodyCreate(world->world);
+        b->bodies[i] = phys_body_create(world);
         Vec3f p = body_rest_position(m, i);
         dBodySetPosition(b->bodies[i], p.x, p.y, p.z);
     }
@@ -448,8 +449,8 @@ void bike_free(Bike* b) {
     // Contacts of this tick hold feedback pointers into the record.
     if (b->world->pending_joints > 0) b->world->forced_empties++;
     phys_world_empty_contacts(b->world);
-    for (dJointID j : b->joints) dJointDestroy(j);
-    for (dBodyID body : b->bodies) dBodyDestroy(body);
+    for (dJointID j : b->joints) phys_joint_destroy(b->world, j);
+    for (dBodyID body : b->bodies) phys_body_destroy(b->world, body);
     vorn_array_free(&b->gate_ticks);
     vorn_array_free(&b->recorded_line);
     vorn_array_free(&b->previous_line);

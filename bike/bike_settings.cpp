@@ -1,5 +1,7 @@
 #include "bike/bike_settings.h"
 
+#include "bike/phys_helpers.h"
+
 #include "world/track_assets.h"
 
 #include <algorithm>
@@ -9,11 +11,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// The value held inside lo..hi; a value that is not a number counts as 0 (then held).
-float clampf(float v, float lo, float hi) {
-    if (v != v) v = 0;
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 float at_least(float v, float lo) { return v >= lo ? v : lo; }  // NaN: lo
 
 bool crashed(const Bike* b) { return b->crash_timer > 0; }
@@ -23,7 +20,7 @@ void set_bits(Bike* b, uint8_t mask, int value_bits) {
 }
 void set_flag(Bike* b, uint8_t bit, int on) { set_bits(b, bit, on ? bit : 0); }
 
-float lerp_range(const float range[2], float t) { return range[0] + (range[1] - range[0]) * clampf(t, 0, 1); }
+float lerp_range(const float range[2], float t) { return range[0] + (range[1] - range[0]) * phys_clamp(t, 0, 1); }
 
 const char* texture_name(uint32_t texture) {
     if (!texture || !g_track_assets.texture_name) return nullptr;
@@ -32,35 +29,35 @@ const char* texture_name(uint32_t texture) {
 
 }  // namespace
 
-void bike_set_throttle(Bike* b, float v) { b->throttle = crashed(b) ? 0 : clampf(v, 0, 1); }
-void bike_set_clutch(Bike* b, float v) { b->clutch = clampf(v, 0, 1); }
-void bike_set_front_brake(Bike* b, float v) { b->front_brake = clampf(v, 0, 1); }
-void bike_set_rear_brake(Bike* b, float v) { b->rear_brake = clampf(v, 0, 1); }
-void bike_set_steer(Bike* b, float v) { b->steer = clampf(v, -1, 1); }
-void bike_set_sit_dab(Bike* b, float v) { b->sit_dab = crashed(b) ? 0 : clampf(v, 0, 1); }
-void bike_set_back_up(Bike* b, float v) { b->back_up = crashed(b) ? 0 : clampf(v, 0, 1); }
-void bike_set_lean(Bike* b, float v) { b->lean = crashed(b) ? 0 : clampf(v, -1, 1); }
+void bike_set_throttle(Bike* b, float v) { b->throttle = crashed(b) ? 0 : phys_clamp(v, 0, 1); }
+void bike_set_clutch(Bike* b, float v) { b->clutch = phys_clamp(v, 0, 1); }
+void bike_set_front_brake(Bike* b, float v) { b->front_brake = phys_clamp(v, 0, 1); }
+void bike_set_rear_brake(Bike* b, float v) { b->rear_brake = phys_clamp(v, 0, 1); }
+void bike_set_steer(Bike* b, float v) { b->steer = phys_clamp(v, -1, 1); }
+void bike_set_sit_dab(Bike* b, float v) { b->sit_dab = crashed(b) ? 0 : phys_clamp(v, 0, 1); }
+void bike_set_back_up(Bike* b, float v) { b->back_up = crashed(b) ? 0 : phys_clamp(v, 0, 1); }
+void bike_set_lean(Bike* b, float v) { b->lean = crashed(b) ? 0 : phys_clamp(v, -1, 1); }
 
-void bike_set_roll_damping(Bike* b, float v) { b->assists.roll_damping = clampf(v, 0, 200); }
-void bike_set_leveling(Bike* b, float v) { b->assists.leveling = clampf(v, 0, 200); }
-void bike_set_roll_limit_factor(Bike* b, float v) { b->assists.roll_limit_factor = clampf(v, 0, 64); }
-void bike_set_roll_limit_angle(Bike* b, float v) { b->assists.roll_limit_angle = clampf(v, 0, kPi); }
-void bike_set_steering_damping(Bike* b, float v) { b->assists.steering_damping = clampf(v, 0, 100); }
-void bike_set_steering_strength(Bike* b, float v) { b->assists.steering_strength = clampf(v, 0, 200); }
-void bike_set_max_steering_force(Bike* b, float v) { b->assists.max_steering_force = clampf(v, 0, 1000); }
-void bike_set_direct_steering(Bike* b, float v) { b->assists.direct_steering = clampf(v, 0, 1); }
-void bike_set_slow_damping_speed(Bike* b, float v) { b->assists.slow_damping_speed = clampf(v, 0, 100); }
-void bike_set_slow_damping_factor(Bike* b, float v) { b->assists.slow_damping_factor = clampf(v, 1, 10); }
-void bike_set_landing_damping_falloff(Bike* b, float v) { b->assists.landing_damping_falloff = clampf(v, 0, 1); }
-void bike_set_landing_damping_factor(Bike* b, float v) { b->assists.landing_damping_factor = clampf(v, 1, 3); }
-void bike_set_auto_clutch_rpm(Bike* b, float v) { b->assists.auto_clutch_rpm = clampf(v, 0, 5000); }
-void bike_set_front_brake_torque(Bike* b, float v) { b->assists.front_brake_torque = clampf(v, 0, 500); }
-void bike_set_rear_brake_torque(Bike* b, float v) { b->assists.rear_brake_torque = clampf(v, 0, 500); }
-void bike_set_max_dab_speed(Bike* b, float v) { b->assists.max_dab_speed = clampf(v, 7, 30); }
+void bike_set_roll_damping(Bike* b, float v) { b->assists.roll_damping = phys_clamp(v, 0, 200); }
+void bike_set_leveling(Bike* b, float v) { b->assists.leveling = phys_clamp(v, 0, 200); }
+void bike_set_roll_limit_factor(Bike* b, float v) { b->assists.roll_limit_factor = phys_clamp(v, 0, 64); }
+void bike_set_roll_limit_angle(Bike* b, float v) { b->assists.roll_limit_angle = phys_clamp(v, 0, kPi); }
+void bike_set_steering_damping(Bike* b, float v) { b->assists.steering_damping = phys_clamp(v, 0, 100); }
+void bike_set_steering_strength(Bike* b, float v) { b->assists.steering_strength = phys_clamp(v, 0, 200); }
+void bike_set_max_steering_force(Bike* b, float v) { b->assists.max_steering_force = phys_clamp(v, 0, 1000); }
+void bike_set_direct_steering(Bike* b, float v) { b->assists.direct_steering = phys_clamp(v, 0, 1); }
+void bike_set_slow_damping_speed(Bike* b, float v) { b->assists.slow_damping_speed = phys_clamp(v, 0, 100); }
+void bike_set_slow_damping_factor(Bike* b, float v) { b->assists.slow_damping_factor = phys_clamp(v, 1, 10); }
+void bike_set_landing_damping_falloff(Bike* b, float v) { b->assists.landing_damping_falloff = phys_clamp(v, 0, 1); }
+void bike_set_landing_damping_factor(Bike* b, float v) { b->assists.landing_damping_factor = phys_clamp(v, 1, 3); }
+void bike_set_auto_clutch_rpm(Bike* b, float v) { b->assists.auto_clutch_rpm = phys_clamp(v, 0, 5000); }
+void bike_set_front_brake_torque(Bike* b, float v) { b->assists.front_brake_torque = phys_clamp(v, 0, 500); }
+void bike_set_rear_brake_torque(Bike* b, float v) { b->assists.rear_brake_torque = phys_clamp(v, 0, 500); }
+void bike_set_max_dab_speed(Bike* b, float v) { b->assists.max_dab_speed = phys_clamp(v, 7, 30); }
 void bike_set_full_lock_speed(Bike* b, float v) { b->assists.full_lock_speed = at_least(v, 1); }
 void bike_set_restricted_lock_speed(Bike* b, float v) { b->assists.restricted_lock_speed = at_least(v, 1); }
 // Held to 0..pi/4: the lock limiter divides by zero for an angle near -0.12 rad.
-void bike_set_restricted_lock_angle(Bike* b, float v) { b->assists.restricted_lock_angle = clampf(v, 0, kPi / 4); }
+void bike_set_restricted_lock_angle(Bike* b, float v) { b->assists.restricted_lock_angle = phys_clamp(v, 0, kPi / 4); }
 
 void bike_set_keep_direct_steering(Bike* b, int on) { set_flag(b, kAssistKeepDirectSteering, on); }
 void bike_set_stop_wheelies(Bike* b, int v) {
@@ -80,8 +77,8 @@ void bike_set_sprockets(Bike* b, float front_offset, float rear_offset) {
 
 int bike_set_fork(Bike* b, float compression, float rebound, float spring, float preload, float oil_level) {
     const BikeInfo& m = b->model;
-    b->fork_compression = m.fork_compression_base * clampf(compression, 0, 2);
-    b->fork_rebound = m.fork_rebound_base * clampf(rebound, 0, 2);
+    b->fork_compression = m.fork_compression_base * phys_clamp(compression, 0, 2);
+    b->fork_rebound = m.fork_rebound_base * phys_clamp(rebound, 0, 2);
     b->fork_spring = lerp_range(m.fork_spring, spring);
     b->fork_preload = lerp_range(m.fork_preload, preload);
     b->fork_oil_level = lerp_range(m.fork_oil_level, oil_level);
@@ -90,26 +87,26 @@ int bike_set_fork(Bike* b, float compression, float rebound, float spring, float
 
 int bike_set_shock(Bike* b, float compression, float rebound, float spring, float preload) {
     const BikeInfo& m = b->model;
-    b->shock_compression = m.shock_compression_base * clampf(compression, 0, 2);
-    b->shock_rebound = m.shock_rebound_base * clampf(rebound, 0, 2);
+    b->shock_compression = m.shock_compression_base * phys_clamp(compression, 0, 2);
+    b->shock_rebound = m.shock_rebound_base * phys_clamp(rebound, 0, 2);
     b->shock_spring = lerp_range(m.shock_spring, spring);
     b->shock_preload = lerp_range(m.shock_preload, preload);
     return 1;
 }
 
 void bike_set_rider_springs(Bike* b, float vertical, float forward) {
-    b->rider_vertical_spring = clampf(vertical, 0, 1);
-    b->rider_forward_spring = clampf(forward, 0, 1);
+    b->rider_vertical_spring = phys_clamp(vertical, 0, 1);
+    b->rider_forward_spring = phys_clamp(forward, 0, 1);
 }
 
 void bike_set_rider_damping(Bike* b, float vertical, float forward) {
-    b->rider_vertical_damping = clampf(vertical, 0, 1);
-    b->rider_forward_damping = clampf(forward, 0, 1);
+    b->rider_vertical_damping = phys_clamp(vertical, 0, 1);
+    b->rider_forward_damping = phys_clamp(forward, 0, 1);
 }
 
 void bike_set_rider_mass_split(Bike* b, float x) {
     // The rider body keeps some mass: the physics library ends the program on a body without.
-    bike_set_rider_share(b, clampf(x, 0.01f, 1));
+    bike_set_rider_share(b, phys_clamp(x, 0.01f, 1));
 }
 
 float bike_get_throttle(const Bike* b) { return b->throttle; }

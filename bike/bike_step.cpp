@@ -3,6 +3,7 @@
 #include "bike/bike_crash.h"
 #include "bike/dab_assist.h"
 #include "bike/drivetrain.h"
+#include "bike/phys_helpers.h"
 #include "bike/steering.h"
 #include "bike/suspension.h"
 #include "engine/race_state.h"
@@ -31,8 +32,12 @@ void clear_forces(Bike* b) {
     }
 }
 
-void collision_timer_decay(Bike* b) {
+void timers_step(Bike* b) {
     float& c = b->collision_timer;
+    // A timer that is not finite would never run out, and a landing factor
+    // that is not finite would never decay back to 1.
+    if (!std::isfinite(c)) c = 0;
+    if (!std::isfinite(b->landing_factor)) b->landing_factor = 1;
     c = c > 1 ? c - 1 : (c < -1 ? c + 1 : 0);
 }
 
@@ -84,8 +89,8 @@ void bike_balance_joint_forces(Bike* b) {
         f = f + f1 + f2;
         t = t + phys_vec(fb.t1) + phys_vec(fb.t2) + vec_cross(p1 - p, f1) + vec_cross(p2 - p, f2);
     }
-    dBodyAddForce(frame, -f.x, -f.y, -f.z);
-    dBodyAddTorque(frame, -t.x, -t.y, -t.z);
+    phys_add_force(frame, -f);
+    phys_add_torque(frame, -t);
 }
 
 void bike_step(Bike* b, int simulate) {
@@ -94,7 +99,7 @@ void bike_step(Bike* b, int simulate) {
         clear_forces(b);
         return;
     }
-    collision_timer_decay(b);
+    timers_step(b);
     bike_crash_test_velocity(b);
     bike_crash_step(b);
 

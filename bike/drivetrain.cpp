@@ -12,7 +12,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDt = float(kTick);
 constexpr int kTopGear = 5;
 
+// a wrapped into -pi..pi; an angle that is not finite has no place on the circle and becomes 0.
 float wrap_pi(float a) {
+    if (!std::isfinite(a)) return 0;
     if (a > kPi || a < -kPi) a -= 2 * kPi * std::floor((a + kPi) / (2 * kPi));
     return a;
 }
@@ -52,7 +54,7 @@ float bike_engine_torque(const Bike* b) {
     float f = x - float(i);
     float closed = curve_at(b->model.closed_torque, i, f);
     float full = curve_at(b->model.full_torque, i, f);
-    float torque = closed + (full - closed) * b->throttle;
+    float torque = closed + (full - closed) * phys_clamp(b->throttle, 0, 1);
     if ((b->assist_flags & kAssistWheelieTorqueCut) && !(b->wheels[kWheelFront].depth > 0) &&
         b->wheels[kWheelRear].depth > 0 && torque >= 0) {
         dVector3 w;
@@ -66,13 +68,14 @@ float bike_engine_torque(const Bike* b) {
 }
 
 float bike_clutch_engagement(const Bike* b, float clutch_torque) {
+    float lever = phys_clamp(b->clutch, 0, 1);
     // Under engine braking the lever alone decides.
-    if (clutch_torque < 0) return b->clutch;
+    if (clutch_torque < 0) return lever;
     // The automatic clutch opens below its rpm and closes over the next 2000.
     float rpm = b->engine_speed * kRadPerSecToRpm;
     float a = b->assists.auto_clutch_rpm;
-    if (rpm <= a + 2000) return std::fmin(phys_clamp((rpm - a) / 2000, 0, 1), b->clutch);
-    return b->clutch;
+    if (rpm <= a + 2000) return std::fmin(phys_clamp((rpm - a) / 2000, 0, 1), lever);
+    return lever;
 }
 
 void bike_drivetrain_step(Bike* b) {
@@ -106,20 +109,22 @@ void bike_drivetrain_step(Bike* b) {
     if (slip < -limit) b->crank_angle = wheel_angle - limit;
 
     float tau = c * c * t;
-    dBodyAddRelTorque(b->bodies[kBodyRearWheel], -tau, 0, 0);
-    dBodyAddRelTorque(b->bodies[kBodyFrame], tau, 0, 0);
+    phys_add_rel_torque(b->bodies[kBodyRearWheel], {-tau, 0, 0});
+    phys_add_rel_torque(b->bodies[kBodyFrame], {tau, 0, 0});
 
     b->engine_speed += kDt * (te - tau / ratio) / b->engine_inertia;
+    // An engine speed that is not finite (a wheel spun up by a broken pose) stalls the engine.
+    if (!std::isfinite(b->engine_speed)) b->engine_speed = 0;
     b->crank_angle = wrap_pi(b->crank_angle + kDt * b->engine_speed / ratio);
 
-    float front_torque = b->assists.front_brake_torque * b->front_brake;
+    float front_torque = phys_clamp(b->assists.front_brake_torque * phys_clamp(b->front_brake, 0, 1), 0, kPhysForceLimit);
     if ((b->assist_flags & kAssistFrontAbs) && sliding(front)) front_torque = 0;
     // No stoppie: the front brake lets go while the rear wheel is in the air.
     if ((b->assist_flags & kAssistWheelieFrontBrakeRelease) && front.depth > 0 && !(rear.depth > 0)) front_torque = 0;
     dJointSetHingeParam(b->joints[kJointFrontAxle], dParamVel, 0);
     dJointSetHingeParam(b->joints[kJointFrontAxle], dParamFMax, front_torque);
 
-    float rear_torque = b->assists.rear_brake_torque * b->rear_brake;
+    float rear_torque = phys_clamp(b->assists.rear_brake_torque * phys_clamp(b->rear_brake, 0, 1), 0, kPhysForceLimit);
     if ((b->assist_flags & kAssistRearAbs) && sliding(rear)) rear_torque = 0;
     dJointSetHingeParam(rear_axle, dParamVel, 0);
     dJointSetHingeParam(rear_axle, dParamFMax, rear_torque);

@@ -11,23 +11,42 @@ float phys_body_lean_angle(dBodyID body) {
     // Pointing straight up or down (a looped wheelie) the roll has no meaning.
     if (!(h >= 1e-6f)) return 0;
     Vec3f right = {-fwd.z / h, 0, fwd.x / h};
-    float d = vec_dot(up, right);
-    d = d < -1 ? -1 : (d > 1 ? 1 : d);
+    float d = phys_clamp(vec_dot(up, right), -1, 1);
     return std::acos(d) - std::numbers::pi_v<float> / 2;
+}
+
+bool phys_finite(Vec3f v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void phys_add_force(dBodyID body, Vec3f f) {
+    f = phys_force(f);
+    dBodyAddForce(body, f.x, f.y, f.z);
+}
+
+void phys_add_torque(dBodyID body, Vec3f t) {
+    t = phys_force(t);
+    dBodyAddTorque(body, t.x, t.y, t.z);
+}
+
+void phys_add_rel_torque(dBodyID body, Vec3f t) {
+    t = phys_force(t);
+    dBodyAddRelTorque(body, t.x, t.y, t.z);
 }
 
 void phys_push_velocity_toward(dBodyID body, float strength, Vec3f target) {
     Vec3f dv = phys_vec(dBodyGetLinearVel(body)) - target;
     float dd = vec_length2(dv);
-    if (dd < 0.0625f) return;
+    // Nothing for a velocity that is not a number or not finite: no direction to push in.
+    if (!(dd >= 0.0625f) || !std::isfinite(dd)) return;
     float len = std::sqrt(dd);
-    float g = (len - 0.25f) * 0.8f;
-    g = g < 0 ? 0 : (g > 1 ? 1 : g);
+    float g = phys_clamp((len - 0.25f) * 0.8f, 0, 1);
     float s = -strength * g / len;
-    dBodyAddForce(body, dv.x * s, 0, dv.z * s);
+    phys_add_force(body, {dv.x * s, 0, dv.z * s});
 }
 
 dJointID phys_amotor_for_tick(PhysWorld* w, dBodyID body, int rel, Vec3f axis, float velocity, float max_force) {
+    if (!phys_finite(axis)) return nullptr;
+    velocity = phys_force(velocity);
+    max_force = phys_clamp(max_force, 0, kPhysForceLimit);
     dJointID j = dJointCreateAMotor(w->world, w->contacts);
     phys_group_joint_added(w);
     dJointAttach(j, body, nullptr);

@@ -65,6 +65,28 @@ void phys_world_destroy(PhysWorld* w) {
     std::free(w);
 }
 
+dBodyID phys_body_create(PhysWorld* w) {
+    w->live_bodies++;
+    return dBodyCreate(w->world);
+}
+
+void phys_body_destroy(PhysWorld* w, dBodyID body) {
+    if (!body) return;
+    dBodyDestroy(body);
+    w->live_bodies--;
+}
+
+dJointID phys_joint_made(PhysWorld* w, dJointID joint) {
+    if (joint) w->live_joints++;
+    return joint;
+}
+
+void phys_joint_destroy(PhysWorld* w, dJointID joint) {
+    if (!joint) return;
+    dJointDestroy(joint);
+    w->live_joints--;
+}
+
 dJointID phys_contact_create(PhysWorld* w, const dContact* contact) {
     w->pending_joints++;
     return dJointCreateContact(w->world, w->contacts, contact);

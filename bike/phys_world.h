@@ -28,6 +28,11 @@ struct PhysWorld {
     dJointGroupID contacts;
     int32_t pending_joints;  // joints put into the group since it was last emptied
     int32_t forced_empties;  // times a bike free found joints still pending
+    // Bodies and lasting joints made through phys_body_create / phys_joint_made
+    // and not yet destroyed: what a teardown leaves behind in the world, which the
+    // library itself would free silently with the world.
+    int32_t live_bodies;
+    int32_t live_joints;
 };
 
 // Once per process: checks the library's precision, initialises it and routes
@@ -39,6 +44,14 @@ void phys_close();
 // A world with gravity; initialises the library when needed.
 PhysWorld* phys_world_create();
 void phys_world_destroy(PhysWorld* w);
+
+// A body of the world, counted in live_bodies until phys_body_destroy.
+dBodyID phys_body_create(PhysWorld* w);
+void phys_body_destroy(PhysWorld* w, dBodyID body);
+// Counts a lasting joint (not one of the group) that the caller just made;
+// returns it. phys_joint_destroy destroys it and takes it off the count.
+dJointID phys_joint_made(PhysWorld* w, dJointID joint);
+void phys_joint_destroy(PhysWorld* w, dJointID joint);
 
 // One contact joint in the group, not yet attached.
 dJointID phys_contact_create(PhysWorld* w, const dContact* contact);

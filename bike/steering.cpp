@@ -22,7 +22,6 @@ Vec3f steering_axis_local(const Bike* b) {
     return vec_normalize_or(b->model.fork_upper_position - b->model.fork_lower_position, {0, 1, 0});
 }
 
-void add_torque(dBodyID body, Vec3f t) { dBodyAddTorque(body, t.x, t.y, t.z); }
 
 }  // namespace
 
@@ -31,8 +30,8 @@ void bike_add_steer_torque(Bike* b, float t) {
     dVector3 w;
     dBodyVectorToWorld(b->bodies[kBodyFrame], s.x, s.y, s.z, w);
     Vec3f torque = phys_vec(w) * t;
-    add_torque(b->bodies[kBodyFrontWheel], torque);
-    add_torque(b->bodies[kBodyFrame], -torque);
+    phys_add_torque(b->bodies[kBodyFrontWheel], torque);
+    phys_add_torque(b->bodies[kBodyFrame], -torque);
 }
 
 float bike_front_slip_angle(const Bike* b) {
@@ -62,8 +61,8 @@ void bike_steering_damping(Bike* b, float k) {
     dBodyVectorToWorld(wheel, 1, 0, 0, axle);
     Vec3f a = phys_vec(axle);
     Vec3f t = (a * vec_dot(a, omega) - omega) * k;
-    add_torque(wheel, t);
-    add_torque(b->bodies[kBodyFrame], -t);
+    phys_add_torque(wheel, t);
+    phys_add_torque(b->bodies[kBodyFrame], -t);
 }
 
 float bike_lean_range(float v2, float limit, float vmax) {
@@ -96,7 +95,12 @@ void bike_steer_arcade(Bike* b) {
     // A drag far behind the frame keeps the tail following the nose.
     dVector3 v;
     dBodyGetRelPointVel(frame, 0, 0, 20, v);
-    dBodyAddForceAtRelPos(frame, -0.25 * v[0], -0.25 * v[1], -0.25 * v[2], 0, 0, 20);
+    dReal drag[3];
+    for (int i = 0; i < 3; i++) {
+        drag[i] = -0.25 * v[i];
+        if (!(std::fabs(drag[i]) <= kPhysForceLimit)) drag[i] = phys_force(float(drag[i]));
+    }
+    dBodyAddForceAtRelPos(frame, drag[0], drag[1], drag[2], 0, 0, 20);
 }
 
 void bike_steer_normal(Bike* b) {

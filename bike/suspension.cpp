@@ -12,6 +12,10 @@ float rider_spring_mass(const Bike* b) { return b->model.rider_mass * 16.0f / 75
 
 // A one-sided spring pushing the rider along normal, or against it when the error is negative.
 void rider_contact(Bike* b, Vec3f at, Vec3f normal, float error, float kp, float kd) {
+    // A pose or input that is not a number gives no spring for this tick rather
+    // than a contact that would carry it into the world step.
+    if (!std::isfinite(error) || !phys_finite(at) || !phys_finite(normal) || !std::isfinite(kp) || !std::isfinite(kd))
+        return;
     dContact c = phys_soft_contact_at(at, error < 0 ? -normal : normal, std::fabs(error), 0, kp, kd);
     dJointAttach(phys_contact_create(b->world, &c), b->bodies[kBodyRider], b->bodies[kBodyFrame]);
 }
@@ -55,7 +59,8 @@ void bike_rider_springs(Bike* b) {
 
     dJointID j = b->joints[kJointRider];
     dJointSetHinge2Param(j, dParamSuspensionERP, 0);
-    dJointSetHinge2Param(j, dParamSuspensionCFM, 1.0 / ((30 * b->rider_forward_damping + 5) * m));
+    double cfm = 1.0 / ((30 * b->rider_forward_damping + 5) * m);
+    if (std::isfinite(cfm) && cfm > 0) dJointSetHinge2Param(j, dParamSuspensionCFM, cfm);
 }
 
 void bike_fork_force(Bike* b) {
@@ -70,8 +75,9 @@ void bike_fork_force(Bike* b) {
     double f = air + double((b->fork_preload - x) * b->fork_spring) - double(v * (v >= 0 ? b->fork_rebound : b->fork_compression));
     // Nothing at full extension, full force from 1/32 of the travel in.
     f *= phys_clamp(x / (-travel / 32), 0, 1);
-    dJointSetSliderParam(j, dParamVel, f >= 0 ? 100 : 0);
-    dJointSetSliderParam(j, dParamFMax, std::fabs(f));
+    float held = phys_force(float(f));
+    dJointSetSliderParam(j, dParamVel, held >= 0 ? 100 : 0);
+    dJointSetSliderParam(j, dParamFMax, std::fabs(std::fabs(f) <= kPhysForceLimit ? f : double(held)));
 }
 
 void bike_shock_force(Bike* b) {
@@ -86,6 +92,7 @@ void bike_shock_force(Bike* b) {
     float xs = k0 * s + 0.5f * s * (k1 - k0) / travel * s;
     float damping = -w * (w >= 0 ? b->shock_rebound : b->shock_compression);
     float tau = phys_clamp(a / (-travel / 32), 0, 1) * (damping * ratio * ratio + (xs + b->shock_preload) * b->shock_spring * ratio);
+    tau = phys_force(tau);
     dJointSetHingeParam(j, dParamVel, tau >= 0 ? 100 : 0);
     dJointSetHingeParam(j, dParamFMax, std::fabs(tau));
 }

@@ -12,6 +12,7 @@
 // with the data actually decoded, so a header cannot ask for a giant allocation.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct VfsFile;
 
@@ -55,5 +56,7 @@ int img_read_png_grey16(const char* name, uint16_t** samples, int32_t* w, int32_
 // 16-bit grey PNG from samples little-endian in memory. 1/0; the file is only
 // replaced when everything was written.
 int img_write_png_grey16(const char* name, const uint16_t* samples, int32_t w, int32_t h);
+// The same PNG as bytes in memory (for files saved together). 1/0.
+int img_encode_png_grey16(const uint16_t* samples, int32_t w, int32_t h, std::string* out);
 // 8-bit RGB PNG from rows stored bottom row first (as read from the frame buffer). 1/0.
 int img_write_png_rgb(const char* name, const uint8_t* pixels, int32_t w, int32_t h);

@@ -2,6 +2,7 @@
 
 #include "engine/path.h"
 #include "engine/rmd160.h"
+#include "platform/vorn_files.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_system_info.h"
 
@@ -17,8 +18,13 @@ constexpr uint64_t kMiB = 1024 * 1024;
 void sys_set_game_data_digest(const char* hex) { g_digest = hex; }
 
 int sys_digest_file_head(const char* path, uint8_t digest[20]) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
+    int special = 0;
+    FILE* f = vorn_fopen_regular(path, "rb", &special);
+    if (!f) {
+        // A FIFO of that name would hold start-up for ever.
+        if (special) vorn_log("Refusing '%.500s': not a regular file\n", path);
+        return 0;
+    }
     Rmd160Ctx ctx;
     rmd160_init(&ctx);
     uint8_t piece[256];

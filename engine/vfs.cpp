@@ -36,25 +36,30 @@ void free_record(VfsFile* f) {
 
 bool is_writing_mode(const char* mode) { return !std::strchr(mode, 'r') || std::strchr(mode, '+'); }
 
+// fopen of a path on disk. Data and home files (regular_only) must be regular
+// files: a FIFO or a device is refused without blocking on it, and the log
+// says so. Paths the user names may be special files but never block the open.
+// Directories never open: the system would hand out a stream that only fails.
+FILE* open_path(const char* path, const char* mode, bool regular_only) {
+    if (!regular_only) return vorn_fopen_nonblocking(path, mode);
+    int special = 0;
+    FILE* fp = vorn_fopen_regular(path, mode, &special);
+    if (!fp && special) vorn_log("Refusing '%.500s': not a regular file\n", path);
+    return fp;
+}
+
 // Opens a path on disk: a write first makes its folders; a read that finds
-// nothing tries path + ".gz" and decompresses it. Directories never open:
-// the system would hand out a stream that only fails.
+// nothing tries path + ".gz" and decompresses it.
 VfsFile* open_disk(const char* path, const char* mode, bool regular_only) {
     bool writing = is_writing_mode(mode);
     size_t len = std::strlen(path);
     if (writing && len < kMaxMadePath) path_make_dirs(path);
     bool compressed = false;
-    FILE* fp = nullptr;
-    VornPathKind kind = vorn_path_kind(path);
-    bool openable = kind != VORN_PATH_DIR && (!regular_only || kind != VORN_PATH_OTHER);
-    if (openable) fp = std::fopen(path, mode);
+    FILE* fp = open_path(path, mode, regular_only);
     if (!fp && !writing && len < 1020) {
         std::string gz = std::string(path) + ".gz";
-        kind = vorn_path_kind(gz.c_str());
-        if (kind == VORN_PATH_FILE || (!regular_only && kind == VORN_PATH_OTHER)) {
-            fp = std::fopen(gz.c_str(), mode);
-            compressed = fp != nullptr;
-        }
+        fp = open_path(gz.c_str(), mode, regular_only);
+        compressed = fp != nullptr;
     }
     if (!fp) return nullptr;
     VfsFile* f = new_record();
@@ -68,7 +73,7 @@ VfsFile* open_disk(const char* path, const char* mode, bool regular_only) {
 }
 
 VfsFile* open_entry(const FileIndexEntry* e, bool compressed) {
-    FILE* fp = std::fopen(e->path, "rb");
+    FILE* fp = open_path(e->path, "rb", true);
     if (!fp) return nullptr;
     if (std::fseek(fp, e->offset, SEEK_SET) != 0) {
         std::fclose(fp);
@@ -112,8 +117,7 @@ size_t vfs_raw_read(VfsFile* f, void* dst, size_t n) {
 }
 
 VfsFile* vfs_open_raw(const char* path) {
-    if (vorn_path_kind(path) != VORN_PATH_FILE) return nullptr;
-    FILE* fp = std::fopen(path, "rb");
+    FILE* fp = open_path(path, "rb", true);
     if (!fp) return nullptr;
     VfsFile* f = new_record();
     f->file = fp;
@@ -292,19 +296,33 @@ VfsFile* vfs_fopen_replace(const char* name) {
     VfsFile* f = nullptr;
     if (name[0] != '@') {
         target = name;
-        f = open_disk((target + ".tmp").c_str(), "wb", false);
+        f = open_disk((target + kVfsTempSuffix).c_str(), "wb", false);
     } else if (safe_rest(name)) {
         // Like a writing open: the first data directory where the file can be made.
         for (int d = 0; d < path_data_dir_count() && !f; d++) {
             target = data_path(d, name + 1);
-            if (!target.empty()) f = open_disk((target + ".tmp").c_str(), "wb", true);
+            if (!target.empty()) f = open_disk((target + kVfsTempSuffix).c_str(), "wb", true);
         }
     }
     if (!f) return nullptr;
-    f->replace_temp = util_xstrdup((target + ".tmp").c_str());
+    f->replace_temp = util_xstrdup((target + kVfsTempSuffix).c_str());
     f->replace_target = util_xstrdup(target.c_str());
     return f;
 }
+
+namespace {
+
+// The temporary of a replace stream written, flushed and on disk, and closed.
+// false (the temporary removed) when any of that failed.
+bool close_temp(VfsFile* f) {
+    bool ok = std::ferror(f->file) == 0 && vorn_file_sync(f->file);
+    ok = std::fclose(f->file) == 0 && ok;
+    f->file = nullptr;
+    if (!ok) vorn_remove_file(f->replace_temp);
+    return ok;
+}
+
+}  // namespace
 
 int vfs_fclose_replace(VfsFile* f) {
     if (!f) return 0;
@@ -312,11 +330,28 @@ int vfs_fclose_replace(VfsFile* f) {
         vfs_fclose(f);
         return 0;
     }
-    bool ok = std::ferror(f->file) == 0 && vorn_file_sync(f->file);
-    ok = std::fclose(f->file) == 0 && ok;
-    f->file = nullptr;
-    ok = ok && vorn_rename_replace(f->replace_temp, f->replace_target);
-    if (!ok) vorn_remove_file(f->replace_temp);
+    bool ok = close_temp(f);
+    if (ok && !vorn_rename_replace(f->replace_temp, f->replace_target)) {
+        vorn_remove_file(f->replace_temp);
+        ok = false;
+    }
+    std::free(f->replace_temp);
+    f->replace_temp = nullptr;
+    free_record(f);
+    return ok ? 1 : 0;
+}
+
+int vfs_fclose_staged(VfsFile* f, std::string* temp, std::string* target) {
+    if (!f) return 0;
+    if (!f->replace_temp) {
+        vfs_fclose(f);
+        return 0;
+    }
+    bool ok = close_temp(f);
+    if (ok) {
+        *temp = f->replace_temp;
+        *target = f->replace_target;
+    }
     std::free(f->replace_temp);
     f->replace_temp = nullptr;
     free_record(f);

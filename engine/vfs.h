@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct VfsFile;
 
@@ -71,3 +72,10 @@ int vfs_rename(const char* from, const char* to);
 // discards it.
 VfsFile* vfs_fopen_replace(const char* name);
 int vfs_fclose_replace(VfsFile* f);
+// The temporary of vfs_fopen_replace is the target's path with this added.
+constexpr const char kVfsTempSuffix[] = ".tmp";
+// For files replaced together: closes a vfs_fopen_replace stream whose every
+// write and the flush to disk succeeded, keeping its temporary in place for the
+// caller to rename (1, with both paths on disk in temp and target); otherwise
+// removes the temporary and returns 0. The record is freed either way.
+int vfs_fclose_staged(VfsFile* f, std::string* temp, std::string* target);

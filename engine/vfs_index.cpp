@@ -8,6 +8,7 @@
 #include "platform/vorn_files.h"
 #include "platform/vorn_log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,9 @@ namespace {
 
 DynArray g_index = {};
 const char** g_names = nullptr;
+// The entries in (name ignoring ASCII case, priority, name, offset) order, for
+// look-ups by binary search; index numbers into g_index.
+std::vector<int32_t> g_by_folded_name;
 std::vector<char*> g_owned;  // every string the index holds
 bool g_built = false;
 
@@ -69,14 +73,49 @@ void add_archive(const FileIndexEntry& archive, int32_t priority) {
 
 int cmp_int(int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
-bool equals_ignoring_case(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; i++) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return false;
+unsigned char fold(char c) {
+    unsigned char x = static_cast<unsigned char>(c);
+    return x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x - 'A' + 'a') : x;
+}
+
+// Byte order of a + a_tail against b, ASCII letters folded to lower case.
+int cmp_folded(const char* a, const char* a_tail, const char* b) {
+    for (;;) {
+        if (!*a && a_tail) {
+            a = a_tail;
+            a_tail = nullptr;
+            continue;
+        }
+        unsigned char x = fold(*a), y = fold(*b);
+        if (x != y) return int(x) - int(y);
+        if (!x) return 0;
+        a++;
+        b++;
     }
-    return true;
+}
+
+const FileIndexEntry* entry(int32_t i) { return vorn_array_items<FileIndexEntry>(&g_index) + i; }
+
+int cmp_folded_entries(const void* a, const void* b) {
+    const FileIndexEntry* x = entry(*static_cast<const int32_t*>(a));
+    const FileIndexEntry* y = entry(*static_cast<const int32_t*>(b));
+    if (int c = cmp_folded(x->name, nullptr, y->name)) return c;
+    return vfs_cmp_prio_name(x, y);
+}
+
+void build_lookup() {
+    g_by_folded_name.resize(size_t(g_index.count));
+    for (int32_t i = 0; i < g_index.count; i++) g_by_folded_name[size_t(i)] = i;
+    vfs_heapsort(g_by_folded_name.data(), g_by_folded_name.size(), sizeof(int32_t), cmp_folded_entries);
+}
+
+// The entry that comes first in precedence among those named name + tail
+// ignoring case: the first of their run in the look-up order. NULL when none.
+const FileIndexEntry* first_named(const char* name, const char* tail) {
+    auto at = std::lower_bound(g_by_folded_name.begin(), g_by_folded_name.end(), 0,
+                               [&](int32_t i, int) { return cmp_folded(name, tail, entry(i)->name) > 0; });
+    if (at == g_by_folded_name.end() || cmp_folded(name, tail, entry(*at)->name) != 0) return nullptr;
+    return entry(*at);
 }
 
 }  // namespace
@@ -132,6 +171,7 @@ int vfs_build_index() {
         g_names[n] = nullptr;
     }
     vfs_heapsort(g_index.data, size_t(g_index.count), sizeof(FileIndexEntry), vfs_cmp_prio_name);
+    build_lookup();
     return ok;
 }
 
@@ -149,21 +189,15 @@ const FileIndexEntry* vfs_index_entries(int32_t* count) {
 
 const FileIndexEntry* vfs_index_find(const char* name, bool* compressed) {
     vfs_build_index();
-    size_t n = std::strlen(name);
-    const FileIndexEntry* items = vorn_array_items<FileIndexEntry>(&g_index);
-    for (int32_t i = 0; i < g_index.count; i++) {
-        const char* entry = items[i].name;
-        size_t len = std::strlen(entry);
-        if (len == n && equals_ignoring_case(entry, name, n)) {
-            *compressed = false;
-            return &items[i];
-        }
-        if (len == n + 3 && equals_ignoring_case(entry, name, n) && equals_ignoring_case(entry + n, ".gz", 3)) {
-            *compressed = true;
-            return &items[i];
-        }
+    // Of the plain and the compressed name, the one first in precedence.
+    const FileIndexEntry* plain = first_named(name, nullptr);
+    const FileIndexEntry* gz = first_named(name, ".gz");
+    if (gz && (!plain || vfs_cmp_prio_name(gz, plain) < 0)) {
+        *compressed = true;
+        return gz;
     }
-    return nullptr;
+    *compressed = false;
+    return plain;
 }
 
 void vfs_index_reset_for_tests() {
@@ -172,6 +206,7 @@ void vfs_index_reset_for_tests() {
     g_names = nullptr;
     for (char* s : g_owned) std::free(s);
     g_owned.clear();
+    g_by_folded_name.clear();
     g_built = false;
 }
 

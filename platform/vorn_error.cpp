@@ -60,6 +60,7 @@ void vorn_fatal(const char* fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
+    vorn_log_last_phases("a fatal error");
     // A cleanup may itself fail fatally; take each one off the list before running it.
     while (g_cleanup_count > 0) {
         void (*cleanup)() = g_cleanups[--g_cleanup_count];

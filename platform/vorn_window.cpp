@@ -71,6 +71,7 @@ void set_gl_attributes(int32_t depth, int32_t alpha, int32_t depth_bits, int32_t
 int enter_fullscreen(VornWindow* w, int32_t width, int32_t height) {
     if (!(w->flags & VORN_WF_FULLSCREEN_CAPABLE)) return 0;
     w->flags &= uint8_t(~VORN_WF_FULLSCREEN);
+    w->fullscreen_suspended = false;
     int32_t dw, dh;
     int have_desktop = vorn_desktop_size(&dw, &dh);
     vorn_mode_pick(vorn_modes_list(), width, height, dw, dh, &w->fs_w, &w->fs_h);
@@ -92,6 +93,7 @@ int enter_fullscreen(VornWindow* w, int32_t width, int32_t height) {
 
 void enter_windowed(VornWindow* w, int32_t width, int32_t height) {
     w->flags &= uint8_t(~VORN_WF_FULLSCREEN);
+    w->fullscreen_suspended = false;
     if (!(w->flags & VORN_WF_FULLSCREEN_CAPABLE)) return;
     if (SDL_SetWindowFullscreen(w->native, 0) != 0) vorn_log("Can't leave full screen: %s\n", SDL_GetError());
     if (width == 0 || height == 0) vorn_desktop_size(&width, &height);
@@ -127,10 +129,76 @@ void store_client_size(VornWindow* w) {
 
 void handle_window_event(VornWindow* w, const SDL_Event& ev) {
     if (ev.type != SDL_WINDOWEVENT || !w->native || ev.window.windowID != SDL_GetWindowID(w->native)) return;
-    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) store_client_size(w);
+    switch (ev.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            store_client_size(w);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_RESIZED:
+            vorn_window_moved(w);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            vorn_window_focus(w, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            vorn_window_focus(w, 1);
+            break;
+        default:
+            break;
+    }
+}
+
+// SDL would run a focus rule of its own for exclusive full screen only; ours covers both kinds.
+void set_window_hints() { SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0"); }
+
+// Without a display SDL settles for a driver that shows nothing (offscreen,
+// dummy): a window nobody sees is no window, unless SDL_VIDEODRIVER asked for it.
+bool invisible_driver_unasked() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
 }
 
 }  // namespace
+
+void vorn_window_focus(VornWindow* w, int gained) {
+    // Focus lost while full screen: the desktop gets its own mode back and the
+    // window goes out of the way; the focus back: full screen again at the size
+    // it had. Busy meanwhile, so that no frame is begun half way.
+    if (!(w->flags & VORN_WF_FULLSCREEN) || bool(gained) != w->fullscreen_suspended) return;
+    w->busy.store(1);
+    if (gained) {
+        w->fullscreen_suspended = false;
+        if (w->native) {
+            SDL_RestoreWindow(w->native);
+            enter_fullscreen(w, w->fs_w, w->fs_h);
+            SDL_RaiseWindow(w->native);
+        }
+    } else {
+        w->fullscreen_suspended = true;
+        if (w->native) {
+            if (SDL_SetWindowFullscreen(w->native, 0) != 0) vorn_log("Can't leave full screen: %s\n", SDL_GetError());
+            SDL_MinimizeWindow(w->native);
+        }
+    }
+    w->busy.store(0);
+}
+
+void vorn_window_moved(VornWindow* w) {
+    w->dragging = true;
+    w->drag_ms = vorn_time_ms();
+}
+
+bool vorn_window_drag_busy(VornWindow* w) {
+    // A drag goes on while its moves keep coming, or while a mouse button stays down after one.
+    if (!w->dragging) return false;
+    bool held = w->native ? SDL_GetGlobalMouseState(nullptr, nullptr) != 0 : w->headless_buttons_held;
+    if (vorn_time_ms() - w->drag_ms < kVornDragSettleMs || held) return true;
+    w->dragging = false;
+    return false;
+}
 
 int vorn_sdl_video_init() {
     // Quit signals are ours (vorn_signals), and closing the window is a request
@@ -184,9 +252,16 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
     }
 
     vorn_modes_list();
+    set_window_hints();
     if (vorn_sdl_video_init() != 0) {
         vorn_log("SDL video: %s\n", SDL_GetError());
         vorn_set_error("Can't start the video system\n");
+        return nullptr;
+    }
+    if (invisible_driver_unasked()) {
+        vorn_log("SDL video: only the '%s' driver, which shows nothing\n", SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        vorn_set_error("No display to show the window on (set DISPLAY)\n");
         return nullptr;
     }
     VornWindow* w = new (std::nothrow) VornWindow;
@@ -256,6 +331,7 @@ void vorn_gl_window_close(VornWindow* w) {
 
 VornFrame* vorn_gl_begin_frame(VornWindow* w) {
     if (!w || w->in_frame) return nullptr;
+    if (w->fullscreen_suspended || vorn_window_drag_busy(w)) return nullptr;
     if (w->headless) {
         if (w->hidden) return nullptr;
     } else {
@@ -309,6 +385,7 @@ void vorn_window_apply_mode_request(VornWindow* w) {
     w->mode_pending = false;
     std::lock_guard<std::mutex> lock(w->window_mutex);
     w->busy.store(1);
+    w->fullscreen_suspended = false;  // a switch while the focus is away ends the wait
     bool full = w->mode_flags & VORN_WINDOW_FULLSCREEN;
     if (w->headless) {
         if (full) {

@@ -28,7 +28,11 @@ constexpr uint32_t VORN_WINDOW_FULLSCREEN = 0x200;
 
 // Opens the window (windowed, or full screen with VORN_WINDOW_FULLSCREEN) with a
 // double-buffered RGBA compatibility-profile context made current on the calling
-// thread. A size of 0 x 0 means the desktop size. NULL on failure (see vorn_last_error).
+// thread. A size of 0 x 0 means the desktop size. NULL on failure (see
+// vorn_last_error), also without a display, unless SDL_VIDEODRIVER names a
+// driver that shows nothing (offscreen, dummy). A full-screen window that loses
+// the focus gives the desktop its own mode back and is minimised; it is full
+// screen again at the same size when the focus comes back.
 // After vorn_window_headless(1) this makes a window with no native window and no GL.
 VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height, uint32_t flags,
                                 int32_t alpha_bits, int32_t depth_bits, int32_t stencil_bits,
@@ -36,8 +40,10 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
 // Deletes the context, closes the input devices and the window. NULL does nothing.
 void vorn_gl_window_close(VornWindow* w);
 
-// NULL while the window is hidden, minimised or busy (nothing held then);
-// otherwise the frame, with the window mutex held until vorn_gl_end_frame.
+// NULL while the window is hidden, minimised or busy (nothing held then):
+// busy in a mode switch, while the user drags or resizes it, and while a
+// full-screen window is out of the way after losing the focus. Otherwise the
+// frame, with the window mutex held until vorn_gl_end_frame.
 VornFrame* vorn_gl_begin_frame(VornWindow* w);
 // Swaps the buffers and releases the window mutex; 1 on success. Without a
 // frame begun it does nothing and returns 0.

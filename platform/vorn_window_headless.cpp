@@ -65,4 +65,14 @@ void vorn_headless_set_cursor(VornWindow* w, int32_t x, int32_t y) {
     w->input.cursor_y = y;
 }
 
+void vorn_headless_focus(VornWindow* w, int gained) {
+    if (w) vorn_window_focus(w, gained);
+}
+
+void vorn_headless_drag(VornWindow* w, int button_held) {
+    if (!w) return;
+    w->headless_buttons_held = button_held != 0;
+    vorn_window_moved(w);
+}
+
 int64_t vorn_headless_frames(const VornWindow* w) { return w ? w->frames_ended : 0; }

@@ -14,6 +14,8 @@
 
 struct SDL_Window;
 
+constexpr int64_t kVornDragSettleMs = 100;
+
 constexpr uint8_t VORN_WF_FULLSCREEN_CAPABLE = 0x02;
 constexpr uint8_t VORN_WF_THREADED = 0x04;
 constexpr uint8_t VORN_WF_FULLSCREEN = 0x08;
@@ -51,6 +53,15 @@ struct VornWindow {
     int64_t stamp_offset_ms = 0;  // toolkit clock minus SDL ticks
     int64_t last_stamp_ms = 0;    // of the last SDL event queued
 
+    // A full-screen window that lost the focus: back on the desktop's own mode
+    // and minimised, with no frames, until the focus comes back.
+    bool fullscreen_suspended = false;
+    // The user drags or resizes the window: no frames until the moves have
+    // settled (kVornDragSettleMs after the last, every mouse button up).
+    bool dragging = false;
+    int64_t drag_ms = 0;
+    bool headless_buttons_held = false;
+
     bool headless = false;
     int hidden = 0;
     int fail_next_end = 0;
@@ -72,6 +83,11 @@ void vorn_window_close_common(VornWindow* w);
 void vorn_window_apply_mode_request(VornWindow* w);
 // Pending SDL events of a real window into the queue (vorn_window.cpp).
 void vorn_window_pump_native(VornWindow* w);
+// The window rules shared by both flavours: a full-screen window steps aside
+// while the focus is away; a moved or resized window is busy while dragged.
+void vorn_window_focus(VornWindow* w, int gained);
+void vorn_window_moved(VornWindow* w);
+bool vorn_window_drag_busy(VornWindow* w);
 // Sets the time reported by vorn_message_time.
 void vorn_message_time_set(int64_t ms);
 // The next window open reads and logs the options again, as a run's first does.

@@ -31,10 +31,12 @@ int track_name_compare(const std::string& a, const std::string& b) {
 }
 
 void tracks_sort(std::vector<TrackEntry>* tracks) {
-    std::vector<TrackEntry>& t = *tracks;
-    for (size_t i = 0; i < t.size(); i++)
-        for (size_t j = i + 1; j < t.size(); j++)
-            if (track_name_compare(t[j].name, t[i].name) < 0) std::swap(t[i], t[j]);
+    // A stable sort, not the quadratic exchange sort (seconds for 20,000
+    // tracks): the same order, but that names equal ignoring case keep the
+    // order of their folders, where the exchange sort's swaps shuffled them.
+    std::stable_sort(tracks->begin(), tracks->end(), [](const TrackEntry& a, const TrackEntry& b) {
+        return track_name_compare(a.name, b.name) < 0;
+    });
 }
 
 std::vector<TrackEntry> discover_tracks(const std::vector<std::string>& names, const DataFileReader& read) {

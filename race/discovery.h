@@ -34,8 +34,7 @@ constexpr size_t kMaxDisplayName = 1023;
 // named by its desc file (the folder itself when there is none), then the list
 // is put in display-name order.
 std::vector<TrackEntry> discover_tracks(const std::vector<std::string>& names, const DataFileReader& read);
-// The exchange sort of the track list: each position in turn takes every later
-// entry that sorts before it.
+// Sorts the track list by display name; equal names keep their order.
 void tracks_sort(std::vector<TrackEntry>* tracks);
 // Letter-by-letter comparison in lower case; a name that ends first is lower.
 int track_name_compare(const std::string& a, const std::string& b);

@@ -3,6 +3,7 @@
 // map, timing gates, lighting) follows from it.
 #include "tools/track_rabbithill.h"
 
+#include "tools/statue_models.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "world/terrain_heightfield.h"
 
@@ -21,12 +22,16 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------------------
-// The course, leg by leg from the starting gates (feet and degrees). Turns to
-// the left (positive) swing the heading from +x towards +z.
+// The course, leg by leg (feet and degrees): the lap from the finish line
+// round, and the start chute, which leaves the starting gates beside the
+// finish straight and joins the lap where the first turn ends, so that no
+// lap ever passes the gates. Turns to the left (positive) swing the heading
+// from +x towards +z.
 
 constexpr int kSizeExponent = 8;        // 513 x 513 samples
 constexpr float kCellSize = 2.0f;       // a 1024 ft square
-constexpr float kStartX = 250, kStartZ = 130;  // start straight runs along +x from here
+constexpr float kLapX = 250, kLapZ = 130;      // the finish straight runs along +x from here
+constexpr float kChuteX = 280, kChuteZ = 40;   // the start chute too, 90 ft to its side
 constexpr float kHalfWidth = 16;        // the prepared track bed
 constexpr float kShoulder = 26;         // where the bed blends back into the natural ground
 
@@ -39,7 +44,7 @@ struct Leg {
 };
 
 constexpr Leg kCourse[] = {
-    {"start straight", 500, 0, 0, 0},
+    {"finish straight", 500, 0, 0, 0},
     {"first turn", 0, 180, 80, 5.0f},
     {"jump straight", 400, 0, 0, 0},
     {"second berm", 0, -180, 80, 4.0f},
@@ -51,6 +56,15 @@ constexpr Leg kCourse[] = {
     {"last turn", 0, 90, 120, 2.5f},
 };
 constexpr int kLegs = int(sizeof(kCourse) / sizeof(kCourse[0]));
+constexpr int kJoinLeg = 2;  // the chute comes in at the start of the jump straight
+
+// The chute's own first turn runs outside the lap's, wide enough that the two
+// beds and their shoulders keep apart until they meet.
+constexpr Leg kChute[] = {
+    {"start chute", 470, 0, 0, 0},
+    {"chute turn", 0, 180, 125, 5.0f},
+};
+constexpr int kChuteLegs = int(sizeof(kChute) / sizeof(kChute[0]));
 
 // Jumps and whoops lie across the whole width of a straight.
 enum class Shape { Tabletop, Double, Whoops, Roller };
@@ -74,7 +88,7 @@ constexpr Obstacle kObstacles[] = {
     {"a roller on the return", 8, 50, Shape::Roller, 2.5f, 36, 0},
 };
 
-// Timing gates by their place on the course; the last one is the finish line.
+// Timing gates by their place on the lap; the last one is the finish line.
 struct Checkpoint {
     int leg;
     float at;          // distance along the leg; for turns, the fraction of it
@@ -82,11 +96,13 @@ struct Checkpoint {
 constexpr Checkpoint kCheckpoints[] = {
     {0, 220}, {1, 0.5f}, {2, 180}, {3, 0.5f}, {4, 60}, {5, 0.5f}, {6, 170}, {7, 0.5f}, {9, 0.5f}, {0, 80},
 };
+constexpr int kLapCheckpoints = int(sizeof(kCheckpoints) / sizeof(kCheckpoints[0]));
+constexpr int kFirstJoinedCheckpoint = 2;  // the first one past the join
+// The chute's gates, passed on the first lap only, before the lap's from the join on.
+constexpr Checkpoint kChuteCheckpoints[] = {{0, 320}, {1, 0.5f}};
 constexpr float kCheckpointRadius = 30;
 constexpr int kStartingGates = 8;
-// Along the start straight: the grid behind the gates (five rows of 10 ft)
-// stands on the straight, clear of the last turn's bank.
-constexpr float kStartingGateAt = 60;
+constexpr float kStartingGateAt = 120;      // along the start chute: room for the grid behind
 constexpr float kStartingGateSpacing = 3.5f;
 
 // The natural ground: rolling fields and the rabbit hill in the far corner.
@@ -146,22 +162,25 @@ struct CentrePoint {
 };
 
 struct Course {
+    const Leg* legs;
+    int count;
+    bool lap;          // the lap carries the obstacles
     std::vector<CentrePoint> points;
-    float leg_start[kLegs + 1];
-    float leg_length[kLegs];
+    std::vector<float> leg_start;  // count + 1 entries
+    std::vector<float> leg_length;
     float end_x, end_z, end_heading;
 };
 
-Course trace_course() {
-    Course c;
-    double x = kStartX, z = kStartZ, heading = 0;
-    double lap = 0;
-    for (int li = 0; li < kLegs; li++) {
-        const Leg& leg = kCourse[li];
+Course trace_course(const Leg* legs, int count, bool lap, double x, double z) {
+    Course c{legs, count, lap, {}, std::vector<float>(size_t(count) + 1), std::vector<float>(size_t(count)), 0, 0, 0};
+    double heading = 0;
+    double distance = 0;
+    for (int li = 0; li < count; li++) {
+        const Leg& leg = legs[li];
         double turn = leg.turn_deg * kPi / 180.0;
         double length = leg.turn_deg != 0 ? std::fabs(turn) * leg.radius : leg.length;
-        c.leg_start[li] = float(lap);
-        c.leg_length[li] = float(length);
+        c.leg_start[size_t(li)] = float(distance);
+        c.leg_length[size_t(li)] = float(length);
         int steps = std::max(1, int(std::lround(length)));
         double step = length / steps;
         for (int i = 0; i < steps; i++) {
@@ -173,7 +192,7 @@ Course trace_course() {
             p.dz = float(std::sin(heading));
             p.leg = li;
             p.along = float(along);
-            p.lap = float(lap + along);
+            p.lap = float(distance + along);
             float ramp = std::min(1.0f, float(std::min(along, length - along) / 25.0));
             p.berm = leg.berm * ramp;
             p.outside = turn > 0 ? -1.0f : 1.0f;  // the bank stands away from the turn's centre
@@ -192,9 +211,9 @@ Course trace_course() {
                 heading += dh;
             }
         }
-        lap += length;
+        distance += length;
     }
-    c.leg_start[kLegs] = float(lap);
+    c.leg_start[size_t(count)] = float(distance);
     c.end_x = float(x);
     c.end_z = float(z);
     c.end_heading = float(heading);
@@ -244,28 +263,41 @@ float obstacles_at(int leg, float along) {
     return h;
 }
 
-// Height of the prepared track at a point near centre point p.
-float track_surface(const CentrePoint& p, float x, float z) {
+// Height of the prepared track at a point near centre point p of course c.
+float track_surface(const Course& c, const CentrePoint& p, float x, float z) {
     float lateral = (x - p.x) * -p.dz + (z - p.z) * p.dx;  // + on the left of the heading
-    float bed = natural_ground(p.x, p.z) + obstacles_at(p.leg, p.along);
+    float bed = natural_ground(p.x, p.z) + (c.lap ? obstacles_at(p.leg, p.along) : 0.0f);
     float out = lateral * p.outside;                          // + towards the bank
     float bank = p.berm * smoothstep(-0.4f * kHalfWidth, kHalfWidth, out);
     return bed + bank;
 }
 
-float ground_height(const Course& c, const CourseIndex& idx, float x, float z) {
+struct IndexedCourse {
+    const Course& course;
+    const CourseIndex& index;
+};
+
+// The natural ground with each nearby course laid into it, each weighed by its
+// blend into the ground: one course alone shapes the ground as it is, and where
+// the chute meets the lap (the same bed) the two agree.
+float ground_height(const std::vector<IndexedCourse>& courses, float x, float z) {
     float natural = natural_ground(x, z);
-    float d;
-    int i = idx.nearest(c, x, z, kHalfWidth + kShoulder, &d);
-    if (i < 0) return natural;
-    float blend = 1.0f - smoothstep(kHalfWidth + 2.0f, kHalfWidth + kShoulder, d);
-    return natural + (track_surface(c.points[i], x, z) - natural) * blend;
+    float change = 0, weight = 0;
+    for (const IndexedCourse& ic : courses) {
+        float d;
+        int i = ic.index.nearest(ic.course, x, z, kHalfWidth + kShoulder, &d);
+        if (i < 0) continue;
+        float blend = 1.0f - smoothstep(kHalfWidth + 2.0f, kHalfWidth + kShoulder, d);
+        change += (track_surface(ic.course, ic.course.points[size_t(i)], x, z) - natural) * blend;
+        weight += blend;
+    }
+    return natural + change / std::max(1.0f, weight);
 }
 
 // The centre point at a checkpoint's place.
 const CentrePoint& point_at(const Course& c, int leg, float at) {
-    float along = kCourse[leg].turn_deg != 0 ? at * c.leg_length[leg] : at;
-    float lap = c.leg_start[leg] + along;
+    float along = c.legs[leg].turn_deg != 0 ? at * c.leg_length[size_t(leg)] : at;
+    float lap = c.leg_start[size_t(leg)] + along;
     size_t i = std::min(c.points.size() - 1, size_t(std::max(0.0f, std::round(lap))));
     while (i + 1 < c.points.size() && c.points[i].lap < lap - 0.5f) i++;
     return c.points[i];
@@ -309,14 +341,60 @@ std::string lighting_text(const TrackLight& l) {
     return s;
 }
 
+// Trackside statues: the tent between the start chute and the finish straight,
+// banners along both facing the riders, straw bales in pairs on the inside of
+// every turn of the lap, all well off the prepared beds.
+std::vector<StatuePlace> trackside(const Course& c, const Course& chute) {
+    std::vector<StatuePlace> out;
+    auto beside = [&](const CentrePoint& p, float lateral, StatueKind kind, float yaw) {
+        out.push_back({kind, p.x - p.dz * lateral, 0, p.z + p.dx * lateral, yaw});
+    };
+    // Yaws: a statue's front (-z) faces (-sin a, -cos a); its x axis is (cos a, -sin a).
+    auto facing = [](float fx, float fz) { return std::atan2(-fx, -fz); };
+    auto along = [](const CentrePoint& p) { return std::atan2(-p.dz, p.dx); };
+    // Left of the chute, facing it: halfway to the finish straight.
+    const CentrePoint& pits = point_at(chute, 0, 40);
+    beside(pits, 45, kStatueTent, facing(pits.dz, -pits.dx));
+    for (float at : {200.0f, 300.0f, 400.0f}) {  // right of the chute, past the gates
+        const CentrePoint& p = point_at(chute, 0, at);
+        beside(p, -28, kStatueBanner, facing(-p.dz, p.dx));
+    }
+    for (float at : {150.0f, 270.0f, 390.0f}) {  // left of the finish straight
+        const CentrePoint& p = point_at(c, 0, at);
+        beside(p, 30, kStatueBanner, facing(p.dz, -p.dx));
+    }
+    for (int leg = 0; leg < kLegs; leg++) {
+        if (kCourse[leg].turn_deg == 0) continue;
+        const float inside = kCourse[leg].turn_deg > 0 ? 1.0f : -1.0f;
+        for (float at : {0.3f, 0.5f, 0.7f}) {
+            const CentrePoint& p = point_at(c, leg, at);
+            for (float shift : {-1.6f, 1.6f}) {
+                CentrePoint q = p;
+                q.x += p.dx * shift;
+                q.z += p.dz * shift;
+                beside(q, inside * 23, kStatueHayBale, along(p));
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void track_rabbithill_write(DataSet* set) {
-    Course course = trace_course();
-    // The lap must close on itself: back at the start, heading +x again.
-    if (std::fabs(course.end_x - kStartX) > 0.05f || std::fabs(course.end_z - kStartZ) > 0.05f ||
+    Course course = trace_course(kCourse, kLegs, true, kLapX, kLapZ);
+    // The lap must close on itself: back at the finish straight, heading +x again.
+    if (std::fabs(course.end_x - kLapX) > 0.05f || std::fabs(course.end_z - kLapZ) > 0.05f ||
         std::fabs(std::remainder(course.end_heading, 2 * kPi)) > 1e-4) {
         set->errors.push_back("rabbithill: the course does not close");
+        return;
+    }
+    // The chute must meet the lap where its join leg begins, heading the same way.
+    Course chute = trace_course(kChute, kChuteLegs, false, kChuteX, kChuteZ);
+    const CentrePoint& join = course.points[size_t(std::lround(course.leg_start[kJoinLeg]))];
+    if (std::fabs(chute.end_x - join.x) > 0.05f || std::fabs(chute.end_z - join.z) > 0.05f ||
+        std::fabs(std::remainder(chute.end_heading - std::atan2(join.dz, join.dx), 2 * kPi)) > 1e-3) {
+        set->errors.push_back("rabbithill: the start chute does not meet the lap");
         return;
     }
 
@@ -326,13 +404,14 @@ void track_rabbithill_write(DataSet* set) {
         set->errors.push_back("rabbithill: no terrain");
         return;
     }
-    CourseIndex index(course, t->world_size);
+    CourseIndex index(course, t->world_size), chute_index(chute, t->world_size);
+    std::vector<IndexedCourse> courses = {{course, index}, {chute, chute_index}};
     int n = t->n;
     std::vector<float> raw(size_t(n) * n);
     float lo = 1e30f, hi = -1e30f;
     for (int j = 0; j < n; j++)
         for (int i = 0; i < n; i++) {
-            float h = ground_height(course, index, float(i) * kCellSize, float(j) * kCellSize);
+            float h = ground_height(courses, float(i) * kCellSize, float(j) * kCellSize);
             raw[size_t(j) * n + i] = h;
             lo = std::min(lo, h);
             hi = std::max(hi, h);
@@ -384,7 +463,8 @@ void track_rabbithill_write(DataSet* set) {
         for (int cx = 0; cx < corners_side; cx++) {
             float d;
             float x = 2.0f * float(cx) * kCellSize, z = 2.0f * float(cz) * kCellSize;
-            on_bed[size_t(cz) * corners_side + cx] = index.nearest(course, x, z, kHalfWidth + 3.0f, &d) >= 0;
+            on_bed[size_t(cz) * corners_side + cx] = index.nearest(course, x, z, kHalfWidth + 3.0f, &d) >= 0 ||
+                                                      chute_index.nearest(chute, x, z, kHalfWidth + 3.0f, &d) >= 0;
         }
     std::vector<uint8_t> tilemap(size_t(tiles) * tiles);
     for (int tz = 0; tz < tiles; tz++)
@@ -398,10 +478,11 @@ void track_rabbithill_write(DataSet* set) {
     add(set, "tilemap", tilemap.data(), tilemap.size());
     add(set, "lighting", lighting_text(light));
 
-    // Timing gates: the starting gates across the start straight, facing along
-    // the course, then the checkpoints; both laps pass every checkpoint in order.
+    // Timing gates: the starting gates across the start chute, facing along
+    // it, then the checkpoints: the lap's, then the chute's. The first lap
+    // rides the chute into the lap past the join; every further lap goes round.
     std::string gates = "startinggate:\n";
-    const CentrePoint& start = point_at(course, 0, kStartingGateAt);
+    const CentrePoint& start = point_at(chute, 0, kStartingGateAt);
     float angle = std::atan2(-start.dx, -start.dz);  // bikes face (-sin a, -cos a)
     for (int g = 0; g < kStartingGates; g++) {
         float side = (float(g) - (kStartingGates - 1) / 2.0f) * kStartingGateSpacing;
@@ -409,17 +490,22 @@ void track_rabbithill_write(DataSet* set) {
         gates += fmt("[%.4f %.4f %.4f] %.7f\n", x, 0.0, z, angle);
     }
     gates += "checkpoints:\n";
-    for (const Checkpoint& cp : kCheckpoints) {
-        const CentrePoint& p = point_at(course, cp.leg, cp.at);
+    auto checkpoint = [&](const Course& c, const Checkpoint& cp) {
+        const CentrePoint& p = point_at(c, cp.leg, cp.at);
         float y = terrain_height_of(t, p.x, p.z) + 4.0f;
         gates += fmt("%g [%.4f %.4f %.4f] [%.6f %.6f %.6f]\n", kCheckpointRadius, p.x, y, p.z, p.dx, 0.0, p.dz);
-    }
-    for (const char* lap : {"firstlap:\n", "normallap:\n"}) {
-        gates += lap;
-        for (int i = 0; i < int(sizeof(kCheckpoints) / sizeof(kCheckpoints[0])); i++) gates += fmt("%g ", i);
-        gates += "\n";
-    }
+    };
+    for (const Checkpoint& cp : kCheckpoints) checkpoint(course, cp);
+    for (const Checkpoint& cp : kChuteCheckpoints) checkpoint(chute, cp);
+    gates += "firstlap:\n";
+    for (int i = 0; i < int(sizeof(kChuteCheckpoints) / sizeof(kChuteCheckpoints[0])); i++)
+        gates += fmt("%g ", kLapCheckpoints + i);
+    for (int i = kFirstJoinedCheckpoint; i < kLapCheckpoints; i++) gates += fmt("%g ", i);
+    gates += "\nnormallap:\n";
+    for (int i = 0; i < kLapCheckpoints; i++) gates += fmt("%g ", i);
+    gates += "\n";
     add(set, "timing_gates", gates);
+    add(set, "statues", statues_file_text(trackside(course, chute)));
 
     terrain_free(t);
     delete t;

@@ -1,5 +1,5 @@
 // What the default track's files name besides its own folder and its ground
-// materials: the sky faces and the starting gate's picture and collision shape.
+// materials: the sky faces (the starting gate comes with the statues).
 #include "tools/track_rabbithill.h"
 
 #include <cmath>
@@ -36,31 +36,6 @@ std::string ppm(int side, const uint8_t colour[3], int variation, uint32_t seed,
     return s;
 }
 
-// The starting gate's bar, a row of spheres across the gate, as its ".shp".
-// The gate's statue stands kHingeAhead ft ahead of the gate line and is
-// turned back about its x axis by kClosedAngle while closed (its own z axis
-// points back at the riders); the bar is an arm of that hinge. Closed it
-// stands kClosedHeight ft above the ground just ahead of the line, in front of
-// the riders' front wheels; open (not turned) it lies below the ground, out
-// of every wheel's way.
-std::string startgate_shape() {
-    const double kClosedAngle = 3 * M_PI / 16;
-    const double kClosedHeight = 1.1, kClosedBack = 2.8;  // feet, in the closed gate's frame
-    const double kRadius = 0.35;
-    // The bar's place in the statue's own frame: the closed place turned forward again.
-    const double y = std::cos(kClosedAngle) * kClosedHeight - std::sin(kClosedAngle) * kClosedBack;
-    const double z = std::sin(kClosedAngle) * kClosedHeight + std::cos(kClosedAngle) * kClosedBack;
-    const int spheres = 5;
-    std::string s = std::to_string(spheres) + "\n";
-    char buf[128];
-    for (int i = 0; i < spheres; i++) {
-        double x = -1.4 + 0.7 * i;
-        std::snprintf(buf, sizeof buf, "%g %.4f %.4f %g 0.5 2500 250\n", x, y, z, kRadius);
-        s += buf;
-    }
-    return s;
-}
-
 }  // namespace
 
 void track_rabbithill_assets_write(DataSet* set) {
@@ -72,8 +47,4 @@ void track_rabbithill_assets_write(DataSet* set) {
         data_add_member(set, face, ppm(64, zenith, 2, seed++, horizon));
     data_add_member(set, "sky-u.ppm", ppm(64, zenith, 2, seed++));
     data_add_member(set, "sky-env.ppm", ppm(64, horizon, 4, seed++, zenith));
-
-    const uint8_t steel[3] = {150, 152, 158};
-    data_add_member(set, "startgate.ppm", ppm(32, steel, 10, seed++));
-    data_add_member(set, "startgate.shp", startgate_shape());
 }

@@ -17,6 +17,13 @@ constexpr int kTerrainMinExponent = 6;
 // At k = 12 (8193 samples per side) the terrain arrays
 // already take about a gigabyte; a larger header is refused as bad input.
 constexpr int kTerrainMaxExponent = 12;
+// Bounds of the "terrain.hf" header, far beyond any real track (a few thousand
+// feet across, a few hundred high): within them every squared distance and
+// every cross product of the terrain queries stays finite in single precision.
+constexpr float kTerrainMinCell = 1.0f / 64;     // feet between samples
+constexpr float kTerrainMaxCell = 256.0f;
+constexpr float kTerrainMaxWorld = 65536.0f;     // feet across, 2 * 2^k * cell
+constexpr float kTerrainMaxHeight = 1000000.0f;  // |minimum| and |maximum height|, feet
 constexpr int kNearLevels = 6;
 constexpr int kNearWindow = 4;
 constexpr int kDecalGridCells = 8;

@@ -15,11 +15,12 @@ int terrain_read_header(const ScanSource& src, TerrainHeader* h) {
     int k = 0;
     float cell = 0, lo = 0, hi = 0;
     if (scan_from(src, "%d %f %f %f ", &k, &cell, &lo, &hi) < 4) return 0;
-    // Sizes and cells that would overflow the geometry or the arrays, and a
-    // height range that is not a pair of numbers, are refused.
+    // Sizes that would overflow the arrays, and cells, world sizes and heights
+    // beyond any real track (where the queries' squares would overflow), are refused.
     if (k < kTerrainMinExponent || k > kTerrainMaxExponent) return 0;
-    if (!(cell > 0.0f) || !std::isfinite(cell) || !std::isfinite(float(int64_t(2) << k) * cell)) return 0;
-    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo)) return 0;
+    if (!(cell >= kTerrainMinCell && cell <= kTerrainMaxCell)) return 0;
+    if (!(float(int64_t(2) << k) * cell <= kTerrainMaxWorld)) return 0;
+    if (!(std::fabs(lo) <= kTerrainMaxHeight && std::fabs(hi) <= kTerrainMaxHeight)) return 0;
     h->k = k;
     h->cell_size = cell;
     h->min_height = lo;

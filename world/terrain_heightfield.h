@@ -14,8 +14,9 @@ struct TerrainHeader {
     int inline_heights;  // ':' followed the header
 };
 
-// Reads and checks the header ("%d %f %f %f "; k in range, cell positive and
-// finite, finite heights) and takes the ':' of inline heights. 1 or 0.
+// Reads and checks the header ("%d %f %f %f "; k, cell, world size and
+// heights within the bounds of world/terrain.h) and takes the ':' of inline
+// heights. 1 or 0.
 int terrain_read_header(const ScanSource& src, TerrainHeader* h);
 // Sample index = min + v * (max - min) / 65535.
 void terrain_set_sample16(TerrainRecord* t, int64_t index, uint16_t v);

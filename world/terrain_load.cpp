@@ -10,6 +10,7 @@
 #include "world/terrain_heightfield.h"
 #include "world/terrain_query.h"
 #include "world/track_assets.h"
+#include "world/track_file.h"
 #include "engine/scan.h"
 #include "engine/message_log.h"
 
@@ -173,6 +174,8 @@ VfsFile* terrain_open(const char* folder, const char* name, const char* mode, in
 
 int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     terrain_free(t);
+    // A save cut short is finished first, so that the files read belong together.
+    track_save_recover(folder);
     Rmd160Ctx digest;
     rmd160_init(&digest);
 

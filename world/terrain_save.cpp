@@ -24,14 +24,24 @@ int terrain_save(TerrainRecord* t) {
     t->min_height = lo;
     t->max_height = hi;
 
-    // Every file but the height image is written in full before any replaces
-    // its old copy; the height image goes last before they are put in place,
-    // so that a failed save keeps the old track.
+    // Every file is staged in full, then all are put in place together: a
+    // failure at any point leaves the whole old track or the whole new one
+    // (a height image beside the other version's "terrain.hf" would rescale
+    // every height).
     TrackSaveSet set;
     // Nine significant digits keep every float of the header exact.
     char header[160];
     std::snprintf(header, sizeof header, "%d %.9g %.9g %.9g\n", t->k, double(t->cell_size), double(lo), double(hi));
     set.add(folder + "/terrain.hf", "terrain.hf", header);
+
+    std::vector<uint16_t> png(size_t(samples), 0);
+    if (hi > lo)
+        for (int64_t i = 0; i < samples; i++) png[size_t(i)] = uint16_t((t->heights[i] - lo) / (hi - lo) * 65535.0f + 0.5f);
+    std::string png_bytes;
+    if (img_encode_png_grey16(png.data(), t->n, t->n, &png_bytes))
+        set.add(folder + "/terrain.png", "terrain.png", png_bytes);
+    else if (set.failed.empty())
+        set.failed = "terrain.png";
 
     char ppm[64];
     int len = std::snprintf(ppm, sizeof ppm, "P6\n%d %d\n255\n", t->n, t->n);
@@ -44,14 +54,6 @@ int terrain_save(TerrainRecord* t) {
     size_t tiles = size_t(1) << (2 * t->k);
     set.add(folder + "/tilemap", "tilemap", std::string_view(reinterpret_cast<const char*>(t->tile_map), tiles));
     if (t->decals.data) set.add(folder + "/decals", "decals", terrain_decals_text(t));
-    if (set.failed.empty()) {
-        std::vector<uint16_t> png(size_t(samples), 0);
-        if (hi > lo)
-            for (int64_t i = 0; i < samples; i++)
-                png[size_t(i)] = uint16_t((t->heights[i] - lo) / (hi - lo) * 65535.0f + 0.5f);
-        std::string png_name = folder + "/terrain.png";
-        if (!img_write_png_grey16(png_name.c_str(), png.data(), t->n, t->n)) set.failed = "terrain.png";
-    }
     if (!set.commit()) {
         util_printf_message("Can't open '%s'", set.failed.c_str());
         return 0;

@@ -92,6 +92,8 @@ int track_load() {
     track_objects_init();
 
     show_progress(0.0f);
+    // A save cut short is finished before anything of the folder is read.
+    track_save_recover(at_folder.c_str());
     static const char* const kTerrainFiles[] = {"terrain.hf", "terrain.png", "texturelist", "tilemap", "tileinfo"};
     track_hash_files(&digest, folder, kTerrainFiles, 5);
     if (g_render.debug_level >= 1) vorn_log("Loading '%s'\n", at_folder.c_str());

@@ -2,6 +2,7 @@
 // physics library.
 #include "bike/bike.h"
 #include "bike/bike_assets.h"
+#include "bike/bike_step.h"
 #include "bike/phys_world.h"
 #include "engine/shape.h"
 #include "engine/vfs.h"
@@ -333,11 +334,24 @@ TEST_F(BikeCreate, SetupDefaults) {
 }
 
 TEST_F(BikeCreate, ManyBikesComeAndGoWithoutLeaks) {
+    // The library frees whatever a world still holds when the world goes, so a
+    // leak checker never sees a body or joint that a teardown forgot: the
+    // world's own counts must come back to nothing.
     for (int round = 0; round < 5; round++) {
         for (int i = 0; i < 40; i++) make_bike(g_bike_models[(round * 40 + i) % kBikeModelCount]->model_name);
-        for (int t = 0; t < 3; t++) phys_world_step(world);
+        EXPECT_EQ(world->live_bodies, 40 * kBikeBodies);
+        EXPECT_EQ(world->live_joints, 40 * kBikeJoints);
+        for (int t = 0; t < 3; t++) {
+            // The force step makes the rider's spring contacts for the next world step.
+            for (Bike* b : bikes) bike_step(b, 1);
+            EXPECT_GE(world->pending_joints, 40 * 2);
+            phys_world_step(world);
+            EXPECT_EQ(world->pending_joints, 0);
+        }
         for (Bike* b : bikes) bike_free(b);
         bikes.clear();
+        EXPECT_EQ(world->live_bodies, 0) << "round " << round;
+        EXPECT_EQ(world->live_joints, 0) << "round " << round;
     }
 }
 

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 #include <numbers>
 
 namespace {
@@ -237,6 +240,118 @@ TEST_F(StoppedBike, TheVelocityRingAndTheCollisionTimer) {
     b->collision_timer = -0.5f;
     bike_step(b, 1);
     EXPECT_EQ(b->collision_timer, 0);
+}
+
+// Values that are not numbers, in everything the step reads: the rider's
+// controls and the bike's own state, held for a few ticks, and every part of
+// each body's pose and motion, for one step. The step hands the library only
+// finite forces, motors and springs, and the bike rides on finite afterwards.
+struct BrokenNumbers : RideFixture {
+    Bike* b = nullptr;
+
+    static bool finite3(const dReal* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+    // What the step gave the library: the bodies' forces and the joints' motors.
+    bool handed_finite() const {
+        for (dBodyID body : b->bodies)
+            if (!finite3(dBodyGetForce(body)) || !finite3(dBodyGetTorque(body))) return false;
+        for (int j : {kJointFrontAxle, kJointRearAxle, kJointSwingarm})
+            for (int p : {dParamVel, dParamFMax})
+                if (!std::isfinite(dJointGetHingeParam(b->joints[j], p))) return false;
+        for (int p : {dParamVel, dParamFMax})
+            if (!std::isfinite(dJointGetSliderParam(b->joints[kJointFork], p))) return false;
+        return std::isfinite(dJointGetHinge2Param(b->joints[kJointRider], dParamSuspensionCFM));
+    }
+    bool bike_finite() const {
+        for (dBodyID body : b->bodies) {
+            if (!finite3(dBodyGetPosition(body)) || !finite3(dBodyGetLinearVel(body)) ||
+                !finite3(dBodyGetAngularVel(body)))
+                return false;
+            const dReal* q = dBodyGetQuaternion(body);
+            if (!std::isfinite(q[0]) || !finite3(q + 1)) return false;
+        }
+        for (float v : {b->engine_speed, b->crank_angle, b->landing_factor, b->collision_timer, bike_engine_torque(b)})
+            if (!std::isfinite(v)) return false;
+        return true;
+    }
+    // One race tick with something broken between the world step and the force step.
+    void tick_with(const std::function<void()>& break_it, const std::function<void()>& mend) {
+        bike_collide_world(b);
+        phys_world_step(world);
+        break_it();
+        bike_step(b, 1);
+        mend();
+        g_race.tick++;
+    }
+};
+
+TEST_F(BrokenNumbers, TheBikeStaysFinite) {
+    const float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    // Fields of the record: controls are held for the ticks, state is broken once.
+    struct Field {
+        const char* name;
+        float Bike::*field;
+        bool held;
+    } fields[] = {
+        {"steer", &Bike::steer, true},           {"throttle", &Bike::throttle, true},
+        {"clutch", &Bike::clutch, true},         {"front brake", &Bike::front_brake, true},
+        {"rear brake", &Bike::rear_brake, true}, {"sit/dab", &Bike::sit_dab, true},
+        {"back up", &Bike::back_up, true},       {"lean", &Bike::lean, true},
+        {"engine speed", &Bike::engine_speed, false}, {"crank angle", &Bike::crank_angle, false},
+        {"landing factor", &Bike::landing_factor, false}, {"collision timer", &Bike::collision_timer, false},
+    };
+    for (int arcade = 0; arcade < 2; arcade++) {
+        b = bikes.empty() ? place_bike(60, 60) : b;
+        bike_set_arcade_physics(b, arcade);
+        for (float bad : {kNan, kInf, -kInf}) {
+            auto ride = [&](const std::string& what, const std::function<void()>& break_it,
+                            const std::function<void()>& mend, int broken_ticks) {
+                put(b, 60, 60);
+                bike_set_clutch(b, 1);
+                bike_set_throttle(b, 0.4f);
+                bike_set_auto_shift(b, 1);
+                run(16);
+                for (int i = 0; i < broken_ticks; i++) {
+                    tick_with(break_it, mend);
+                    ASSERT_TRUE(handed_finite()) << what << " = " << bad << ", arcade " << arcade;
+                }
+                run(32);
+                ASSERT_TRUE(bike_finite()) << what << " = " << bad << ", arcade " << arcade;
+            };
+            for (const Field& f : fields) {
+                float Bike::*p = f.field;
+                float good = 0;
+                ride(f.name, [&] { good = b->*p, b->*p = bad; }, [&] {
+                    if (f.held) b->*p = good;
+                }, f.held ? 8 : 1);
+            }
+            // Walking backwards the steering turns a motor.
+            ride("steer walking back", [&] { b->back_up = 1, b->steer = bad; }, [&] { b->back_up = 0, b->steer = 0; }, 8);
+            ride("front wheel depth", [&] { b->wheels[kWheelFront].depth = bad; }, [] {}, 4);
+            ride("rear wheel velocity", [&] { b->wheels[kWheelRear].velocity.x = bad; }, [] {}, 4);
+            // The library's state of each body, for one step: position and motion
+            // (a broken rotation the library refuses itself).
+            for (int i = 0; i < kBikeBodies; i++) {
+                dBodyID body = b->bodies[i];
+                dVector3 p, v, w;
+                dQuaternion q;
+                auto keep = [&] {
+                    for (int k = 0; k < 3; k++) p[k] = dBodyGetPosition(body)[k], v[k] = dBodyGetLinearVel(body)[k],
+                                                w[k] = dBodyGetAngularVel(body)[k];
+                    for (int k = 0; k < 4; k++) q[k] = dBodyGetQuaternion(body)[k];
+                };
+                auto mend = [&] {
+                    dBodySetPosition(body, p[0], p[1], p[2]);
+                    dBodySetLinearVel(body, v[0], v[1], v[2]);
+                    dBodySetAngularVel(body, w[0], w[1], w[2]);
+                    dBodySetQuaternion(body, q);
+                };
+                std::string n = "body " + std::to_string(i);
+                ride(n + " position", [&] { keep(), dBodySetPosition(body, bad, p[1], p[2]); }, mend, 1);
+                ride(n + " velocity", [&] { keep(), dBodySetLinearVel(body, v[0], bad, v[2]); }, mend, 1);
+                ride(n + " spin", [&] { keep(), dBodySetAngularVel(body, bad, w[1], w[2]); }, mend, 1);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -45,6 +46,22 @@ TEST_F(StartupData, MakesHomeNamesLogAndFindsGameData) {
     vorn_log_close();
     std::string log = xdg.read("Skarvo/lastlog.txt");
     EXPECT_NE(log.find("after start-up"), std::string::npos);
+}
+
+// A FIFO named like the game data or the log holds nothing up: the data
+// check passes it by and the run goes on without a log, saying so.
+TEST_F(StartupData, FifosForDataAndLogDoNotBlock) {
+    std::string saf = make_saf({{"x", "game data"}});
+    write_data("zzzz.saf", saf);
+    std::string digest = head_hex(saf);
+    sys_set_game_data_digest(digest.c_str());
+    std::filesystem::create_directories(home);
+    ASSERT_EQ(mkfifo((home + "zzzz.saf").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((home + "lastlog.txt").c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sys_init_files(), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("lastlog.txt\" (not a regular file); running without a log"), std::string::npos) << said;
 }
 
 TEST_F(StartupData, DigestCoversOnlyFirstMebibyte) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,37 @@ TEST_F(FileIndex, EntriesSortByPrecedence) {
 TEST_F(FileIndex, FirstOfTwoEqualMemberNamesWins) {
     write_data("dup.saf", make_saf({{"same", "first"}, {"same", "second"}}));
     EXPECT_EQ(vfs_slurp("@same"), "first");
+}
+
+// Look-ups against a scan of the whole index in precedence order: names
+// differing only in case, compressed copies, in both directories and in two
+// archives; the first match of the scan is the one found.
+TEST_F(FileIndex, LookUpFindsWhatAScanInPrecedenceOrderFinds) {
+    for (const char* v : {"Tr/A", "TR/a.gz", "tr/ab", "tr/x"}) write_home(v, "h");
+    for (const char* v : {"tr/a", "tr/A.GZ", "tr/a.gzip", "TR/Y"}) write_data(v, "d");
+    write_data("one.saf", make_saf({{"tr/a/b", "1"}, {"TR/A", "1"}, {"tr/Ab", "1"}, {"tr/y", "1"}}));
+    write_home("two.saf", make_saf({{"tr/a.gz", "2"}, {"Tr/a/B.gz", "2"}, {"tr/X", "2"}, {"zz.gz", "2"}}));
+    int32_t count = 0;
+    const FileIndexEntry* all = vfs_index_entries(&count);
+    auto same_ignoring_case = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); i++)
+            if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+        return true;
+    };
+    for (const char* q : {"tr/a", "TR/A", "tr/ab", "tr/a.gz", "tr/a.gzip", "tr/", "tr", "tr/a/b", "tr/x", "TR/Y", "zz", ""}) {
+        const FileIndexEntry* want = nullptr;
+        bool want_gz = false;
+        for (int32_t i = 0; i < count && !want; i++) {
+            if (same_ignoring_case(all[i].name, q)) want = &all[i];
+            else if (same_ignoring_case(all[i].name, std::string(q) + ".gz")) want = &all[i], want_gz = true;
+        }
+        bool gz = false;
+        EXPECT_EQ(vfs_index_find(q, &gz), want) << q;
+        if (want) {
+            EXPECT_EQ(gz, want_gz) << q;
+        }
+    }
 }
 
 TEST_F(FileIndex, SymlinkLoopIsWalkedOnce) {

@@ -2,12 +2,15 @@
 
 #include "engine/path.h"
 #include "engine/vfs.h"
+#include "platform/vorn_log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +155,30 @@ TEST_F(Streams, DirectoriesAndOverlongNamesDoNotOpen) {
     EXPECT_EQ(vfs_slurp("@d"), "data d");  // home's folder "d" is no file
     std::string longname = "@" + std::string(600, 'n');
     EXPECT_EQ(vfs_fopen(longname.c_str(), "wb"), nullptr);
+}
+
+// A FIFO or a device among the data would block an open for ever: data and
+// home names pass it by (and the log says so); a path the user names opens
+// without waiting for a writer.
+TEST_F(Streams, SpecialFilesNeverBlockAnOpen) {
+    vorn_log_reset_for_tests();
+    write_home("log.txt", "");
+    vorn_log_directive((home + "log.txt").c_str());
+    write_home("sub/keep", "");
+    ASSERT_EQ(mkfifo((home + "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((home + "sub/pipe.gz").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (home + "zero").c_str()), 0);
+    write_data("fifo", "data copy");
+    EXPECT_EQ(vfs_slurp("@fifo"), "data copy");
+    EXPECT_EQ(vfs_slurp("@zero"), "<none>");
+    EXPECT_EQ(vfs_slurp("@sub/pipe"), "<none>");
+    EXPECT_EQ(vfs_slurp((home + "fifo").c_str()), "") << "named by the user: opened, nothing to read";
+    EXPECT_EQ(vfs_slurp(home.c_str()), "<none>");
+    vorn_log_close();
+    std::string log = xdg.read("Skarvo/log.txt");
+    EXPECT_NE(log.find("Refusing '" + home + "fifo': not a regular file\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Refusing '" + home + "zero': not a regular file\n"), std::string::npos) << log;
+    vorn_log_reset_for_tests();
 }
 
 TEST_F(Streams, RenameRefusesToReplaceAndResolvesHome) {

@@ -1,5 +1,6 @@
 // The text readers of a track folder: "timing_gates", "billboards", "statues",
-// "flaggers" and "lighting", each over the same bytes, on a small flat terrain.
+// "flaggers", "lighting" and the save journal, each over the same bytes, on a
+// small flat terrain.
 // Whatever the bytes: bounded lists, finite records, and the writers' text
 // reads back to the same records.
 #include "engine/race_state.h"
@@ -7,6 +8,7 @@
 #include "world/lighting.h"
 #include "world/terrain.h"
 #include "world/timing_gates.h"
+#include "world/track_file.h"
 #include "world/track_objects.h"
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -60,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     track_statues_text();
     over(bytes, [](const ScanSource& s) { track_lighting_read(&s); });
     if (!(g_lighting.near_plane >= 0x1p-10f && g_lighting.far_plane <= 1048576.0f)) std::abort();
+    std::vector<std::string> names;
+    if (track_save_journal_parse(bytes, &names)) {
+        if (names.size() > size_t(TrackSaveSet::kMaxFiles)) std::abort();
+        for (const std::string& n : names)
+            if (n.empty() || n.find('/') != std::string::npos || n[0] == '.') std::abort();
+    } else if (!names.empty()) {
+        std::abort();
+    }
     track_timing_gates_free();
     track_objects_free();
     track_lighting_free();

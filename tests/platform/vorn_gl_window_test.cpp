@@ -25,8 +25,13 @@ struct GlWindow : ::testing::Test {
             if (std::getenv("CI")) FAIL() << "no display for the window tests";
             GTEST_SKIP() << "no display";
         }
-        w = vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0);
-        ASSERT_NE(w, nullptr);
+        // The virtual display now and then refuses a connection while the
+        // machine is busy; a few attempts tell that from a real failure.
+        for (int attempt = 0; attempt < 5 && !w; attempt++) {
+            if (attempt) vorn_sleep(0, 200000);
+            w = vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0);
+        }
+        ASSERT_NE(w, nullptr) << vorn_last_error();
     }
     void TearDown() override { vorn_gl_window_close(w); }
 
@@ -150,6 +155,53 @@ TEST_F(GlWindow, DroppedFileNamesAreFreed) {
     EXPECT_EQ(SDL_GetNumAllocations(), held - 1);
 }
 
+void push_window_event(uint8_t what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    ev.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    ASSERT_EQ(SDL_PushEvent(&ev), 1);
+}
+
+bool sdl_fullscreen() { return SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN; }
+
+// The focus rule on the real window: losing the focus, a full-screen window
+// leaves full screen (the desktop's own mode) and draws nothing; with the
+// focus back it is full screen again. Other tests' windows on the same display
+// may move the real focus meanwhile, and the switch's own moves hold frames
+// back for a moment, so each step is tried for half a second.
+TEST_F(GlWindow, FullScreenStepsAsideWhileTheFocusIsAway) {
+    vorn_window_set_mode(w, 0, 0, VORN_WINDOW_FULLSCREEN);
+    vorn_pump_messages(w);
+    ASSERT_EQ(vorn_window_fullscreen(w), 1);
+    auto settles = [&](uint8_t what, bool full) {
+        for (int tries = 0; tries < 25; tries++) {
+            push_window_event(what);
+            vorn_pump_messages(w);
+            VornFrame* f = vorn_gl_begin_frame(w);
+            if (f) vorn_gl_end_frame(w);
+            if (sdl_fullscreen() == full && (f != nullptr) == full) return true;
+            vorn_sleep(0, 20000);
+        }
+        return false;
+    };
+    EXPECT_TRUE(settles(SDL_WINDOWEVENT_FOCUS_LOST, false)) << "the desktop has its own mode back, no frames";
+    EXPECT_EQ(vorn_window_fullscreen(w), 1) << "still a full-screen window, stepped aside";
+    EXPECT_TRUE(settles(SDL_WINDOWEVENT_FOCUS_GAINED, true));
+}
+
+// While the window is moved no frame begins; frames resume once the moves settle.
+TEST_F(GlWindow, DraggingRefusesFrames) {
+    ASSERT_NE(wait_for_frame(), nullptr);
+    vorn_gl_end_frame(w);
+    push_window_event(SDL_WINDOWEVENT_MOVED);
+    vorn_pump_messages(w);
+    EXPECT_EQ(vorn_gl_begin_frame(w), nullptr);
+    VornFrame* f = wait_for_frame();
+    EXPECT_NE(f, nullptr);
+    if (f) vorn_gl_end_frame(w);
+}
+
 TEST(GlWindowLog, OpenAndCloseLogTheirSteps) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
         if (std::getenv("CI")) FAIL() << "no display for the window tests";
@@ -178,6 +230,21 @@ TEST(GlWindowLog, OpenAndCloseLogTheirSteps) {
         if (p != std::string::npos) at = p;
     }
     vorn_log_reset_for_tests();
+}
+
+// Without a display there is no window, though SDL would settle for a driver
+// that shows nothing; asked for by name, that driver serves.
+TEST(GlWindowFailure, NoDisplayNoWindowUnlessAnInvisibleDriverIsAsked) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0), nullptr);
+    EXPECT_STREQ(vorn_last_error(), "No display to show the window on (set DISPLAY)\n");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    VornWindow* w = vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0);
+    EXPECT_NE(w, nullptr) << vorn_last_error();
+    vorn_gl_window_close(w);
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(GlWindowFailure, NoGlDriverGivesNullAndAnError) {

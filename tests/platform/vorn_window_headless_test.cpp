@@ -5,6 +5,7 @@
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
 
+#include "support/fake_system.h"
 #include "support/headless_window.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +41,62 @@ TEST(HeadlessWindow, FramesHaveTheRequestedSizeAndStopWhileBusyOrHidden) {
     ASSERT_NE(vorn_gl_begin_frame(w), nullptr);
     EXPECT_EQ(vorn_gl_end_frame(w), 1);
     EXPECT_EQ(vorn_headless_frames(w), 3);
+}
+
+// Whether a frame can be begun now (ended again at once).
+bool frame_now(VornWindow* w) {
+    if (!vorn_gl_begin_frame(w)) return false;
+    vorn_gl_end_frame(w);
+    return true;
+}
+
+// A full-screen window without the focus draws nothing and is full screen
+// again, at its size, when the focus is back; a windowed one goes on.
+TEST(HeadlessWindow, FullScreenStepsAsideWhileTheFocusIsAway) {
+    HeadlessWindow w(640, 480);
+    vorn_headless_focus(w, 0);
+    EXPECT_TRUE(frame_now(w)) << "windowed: nothing changes";
+    vorn_headless_focus(w, 1);
+    vorn_window_set_mode(w, 700, 500, VORN_WINDOW_FULLSCREEN);
+    vorn_pump_messages(w);
+    ASSERT_EQ(vorn_window_fullscreen(w), 1);
+    vorn_headless_focus(w, 1);  // gaining a focus it had changes nothing
+    EXPECT_TRUE(frame_now(w));
+    vorn_headless_focus(w, 0);
+    EXPECT_FALSE(frame_now(w));
+    EXPECT_FALSE(frame_now(w));
+    vorn_headless_focus(w, 1);
+    ASSERT_TRUE(frame_now(w));
+    EXPECT_EQ(vorn_window_fullscreen(w), 1);
+    VornFrame* f = vorn_gl_begin_frame(w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 800);  // the mode it had
+    EXPECT_EQ(f->height, 600);
+    vorn_gl_end_frame(w);
+    // Back to windowed while away: the window is simply windowed.
+    vorn_headless_focus(w, 0);
+    vorn_window_set_mode(w, 640, 480, 0);
+    vorn_pump_messages(w);
+    EXPECT_TRUE(frame_now(w));
+}
+
+// While the user drags or resizes the window no frame begins: not while the
+// moves keep coming, nor while the mouse button stays down; frames resume once
+// the moves have settled.
+TEST(HeadlessWindow, DraggingRefusesFramesUntilTheMovesSettle) {
+    FakeSystem clock(5000);
+    HeadlessWindow w;
+    ASSERT_TRUE(frame_now(w));
+    vorn_headless_drag(w, 1);
+    EXPECT_FALSE(frame_now(w));
+    clock.now_ms += 1000;  // held still, button down
+    EXPECT_FALSE(frame_now(w));
+    vorn_headless_drag(w, 0);  // let go
+    clock.now_ms += 99;
+    EXPECT_FALSE(frame_now(w));
+    clock.now_ms += 1;
+    EXPECT_TRUE(frame_now(w));
+    EXPECT_TRUE(frame_now(w));
 }
 
 TEST(HeadlessWindow, EndWithoutBeginDoesNoHarmAndAFailedSwapIsReported) {

@@ -39,7 +39,7 @@ TEST(Tracks, NamesFromDescAndOrder) {
     EXPECT_EQ(t[4].name, "tracks/nodesc");
 }
 
-TEST(Tracks, ExchangeSortOrder) {
+TEST(Tracks, SortOrder) {
     auto order = [](std::vector<TrackEntry> t) {
         tracks_sort(&t);
         std::vector<std::string> folders;
@@ -47,9 +47,9 @@ TEST(Tracks, ExchangeSortOrder) {
         return folders;
     };
     EXPECT_EQ(order({{"1", "b"}, {"2", "A"}, {"3", "a"}}), (std::vector<std::string>{"2", "3", "1"}));
-    // Not stable: names equal but for case may trade places on the way.
+    // Names equal but for case keep the order of their folders.
     EXPECT_EQ(order({{"1", "b"}, {"2", "A"}, {"3", "a"}, {"4", "ab"}, {"5", ""}}),
-              (std::vector<std::string>{"5", "3", "2", "4", "1"}));
+              (std::vector<std::string>{"5", "2", "3", "4", "1"}));
     EXPECT_LT(track_name_compare("a", "ab"), 0);
     EXPECT_EQ(track_name_compare("Rabbit", "rABBIT"), 0);
 }

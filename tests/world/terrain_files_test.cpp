@@ -11,6 +11,7 @@
 #include "world/terrain_decals.h"
 #include "world/terrain_query.h"
 #include "world/track_assets.h"
+#include "platform/vorn_files.h"
 #include "platform/vorn_log.h"
 
 #include "support/temp_dir.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -105,7 +107,10 @@ TEST_F(TerrainFiles, InlineHeightsMapOntoTheRange) {
 TEST_F(TerrainFiles, BadHeaderOrShortHeightsFailCleanly) {
     const char* headers[] = {"5 2 0 10\n:",      "13 2 0 10\n:",  "2147483647 2 0 10\n:", "-3 2 0 10\n:",
                              "8 0 0 10\n:",      "8 -1 0 10\n:",  "8 1e38 0 10\n:",       "8 2 1e999 0\n:",
-                             "8 2 -3e38 3e38\n:", "8 2 0\n",       "x",                    ""};
+                             "8 2 -3e38 3e38\n:", "8 2 0\n",       "x",                    "",
+                             // beyond any real track: cells, world sizes and heights
+                             "7 3.7e33 4 2\n",   "6 257 0 10\n",  "6 0.01 0 10\n",        "12 8.5 0 10\n",
+                             "6 2 -1.5e6 0\n",   "6 2 0 2e6\n",   "6 nan 0 10\n"};
     for (const char* h : headers) {
         make("b", slope);
         put("b", "terrain.hf", h);
@@ -305,6 +310,85 @@ TEST_F(TerrainFiles, AFailedSaveKeepsTheOldTrack) {
     EXPECT_EQ(xdg.read("Skarvo/i/terrain.hf"), before_hf);
     EXPECT_EQ(xdg.read("Skarvo/i/terrain.png"), before_png);
     EXPECT_EQ(xdg.read("Skarvo/i/shadingx2.ppm"), before_shading);
+}
+
+// A save cut short at each of its steps, by a refusal of the system or by
+// the end of the process there: the next load reads the whole old track or
+// the whole new one, never the new heights over the old range.
+TEST_F(TerrainFiles, ASaveCutShortAnywhereLeavesOneWholeTrack) {
+    struct Snapshot {
+        std::vector<float> heights;
+        std::vector<uint8_t> shading, tiles;
+    };
+    auto snapshot = [&] {
+        return Snapshot{std::vector<float>(t->heights, t->heights + 129 * 129),
+                        std::vector<uint8_t>(t->shading, t->shading + 129 * 129 * 3),
+                        std::vector<uint8_t>(t->tile_map, t->tile_map + 64 * 64)};
+    };
+    auto same = [](const Snapshot& a, const Snapshot& b) {
+        for (size_t i = 0; i < a.heights.size(); i++)
+            if (std::fabs(a.heights[i] - b.heights[i]) > 0.01f) return false;
+        return a.shading == b.shading && a.tiles == b.tiles;
+    };
+    namespace fs = std::filesystem;
+    make("s", slope);
+    g_race.track_folder = strdup("s");
+    ASSERT_EQ(terrain_load(t, "@s", 1), 1);
+    ASSERT_EQ(terrain_save(t), 1);
+    ASSERT_EQ(terrain_load(t, "@s", 1), 1);
+    Snapshot old_track = snapshot();
+    std::vector<std::pair<std::string, std::string>> old_files;
+    for (const auto& e : fs::directory_iterator(xdg.path() + "Skarvo/s"))
+        old_files.push_back({e.path().filename().string(), read_file(e.path().string())});
+    auto restore_old = [&] {
+        fs::remove_all(xdg.path() + "Skarvo/s");
+        for (const auto& [name, bytes] : old_files) xdg.write("Skarvo/s/" + name, bytes);
+    };
+    // The new track: every file changes.
+    auto make_new = [&] {
+        ASSERT_EQ(terrain_load(t, "@s", 1), 1);
+        terrain_deform(t, 60, 60, 30, 25);
+        for (int i = 0; i < 64 * 64; i += 7) t->tile_map[i] ^= 1;
+        for (int i = 0; i < 129 * 129 * 3; i += 5) t->shading[i] ^= 0x10;
+    };
+    make_new();
+    vorn_files_fault_for_tests(1000000, 0);
+    ASSERT_EQ(terrain_save(t), 1);
+    int steps = vorn_files_fault_for_tests(0, 0);
+    ASSERT_GE(steps, 8) << "a sync for each of six files, the journal, the renames";
+    ASSERT_EQ(terrain_load(t, "@s", 1), 1);
+    Snapshot new_track = snapshot();
+    ASSERT_FALSE(same(old_track, new_track));
+
+    for (int crash = 0; crash < 2; crash++) {
+        int olds = 0, news = 0;
+        for (int step = 1; step <= steps; step++) {
+            restore_old();
+            make_new();
+            if (crash) {
+                EXPECT_EXIT(
+                    {
+                        vorn_files_fault_for_tests(step, 1);
+                        terrain_save(t);
+                        std::_Exit(3);
+                    },
+                    testing::ExitedWithCode(0), "")
+                    << step;
+            } else {
+                vorn_files_fault_for_tests(step, 0);
+                terrain_save(t);
+                vorn_files_fault_for_tests(0, 0);
+            }
+            ASSERT_EQ(terrain_load(t, "@s", 1), 1) << step;
+            bool is_old = same(snapshot(), old_track), is_new = same(snapshot(), new_track);
+            EXPECT_TRUE(is_old || is_new) << "cut at step " << step << (crash ? " by a crash" : " by a refusal");
+            olds += is_old;
+            news += is_new;
+            EXPECT_FALSE(xdg.exists("Skarvo/s/saving.journal")) << step;
+        }
+        EXPECT_GT(olds, 0);
+        EXPECT_GT(news, 0);
+    }
 }
 
 TEST_F(TerrainFiles, GzippedFilesLoadTheSame) {

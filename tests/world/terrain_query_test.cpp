@@ -1,5 +1,7 @@
 #include "engine/race_state.h"
+#include "engine/scan.h"
 #include "world/lighting.h"
+#include "world/terrain_heightfield.h"
 #include "world/terrain_query.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +184,48 @@ TEST_F(TerrainFixture, OrientationFollowsSlopeUnlessUprightOrFacing) {
     EXPECT_NEAR(m[2][2], std::cos(a), 1e-6);
     EXPECT_NEAR(m[0][0], std::cos(a), 1e-6);
     EXPECT_NEAR(m[2][0], -std::sin(a), 1e-6);
+}
+
+// Headers at the edges of what the loader accepts (the smallest and largest
+// cells, the widest height range, an upside-down range), over ground that
+// jumps from the lowest to the highest height at every sample: every query
+// answers with finite numbers, wherever it is asked.
+TEST_F(TerrainFixture, EveryAcceptedHeaderGivesFiniteQueries) {
+    const float kInf = std::numeric_limits<float>::infinity(), kNan = std::numeric_limits<float>::quiet_NaN();
+    const char* headers[] = {"6 256 -1000000 1000000", "6 0.015625 -1000000 1000000", "7 2 4 2",
+                             "6 255.9 1e6 -1e6", "8 128 0 1e6"};
+    for (const char* text : headers) {
+        ScanMemory m = scan_memory(text);
+        TerrainHeader header{};
+        ASSERT_EQ(terrain_read_header(scan_source_memory(&m), &header), 1) << text;
+        make(header.k, header.cell_size);
+        t->min_height = header.min_height;
+        t->max_height = header.max_height;
+        for (int j = 0; j < t->n; j++)
+            for (int i = 0; i < t->n; i++) terrain_set_sample16(t, int64_t(j) * t->n + i, (i + j) & 1 ? 65535 : 0);
+        float w = t->world_size;
+        const float at[] = {0, 0.3f * t->cell_size, w / 2, w, -w, 1e30f, -1e30f, kInf, -kInf, kNan};
+        for (float x : at)
+            for (float z : at) {
+                EXPECT_TRUE(std::isfinite(terrain_height_of(t, x, z))) << text << " at " << x << " " << z;
+                float n[3];
+                terrain_normal_at(t, x, z, n);
+                EXPECT_TRUE(std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])) << text;
+                EXPECT_GT(n[1], 0) << text;
+                for (float r : {0.0f, 10.0f, w, kInf})
+                    EXPECT_TRUE(std::isfinite(terrain_height_averaged(t, x, z, r))) << text << " r " << r;
+                float m3[3][3];
+                terrain_orient_on(t, m3, x, z, 0.5f);
+                for (auto& row : m3)
+                    for (float v : row) EXPECT_TRUE(std::isfinite(v)) << text;
+            }
+        for (int j : {0, 1, t->n / 2, t->n - 1}) {
+            float v[3];
+            terrain_vertex_normal(t, j, t->n - 1 - j, v);
+            EXPECT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) << text;
+        }
+        terrain_free(t);
+    }
 }
 
 }  // namespace

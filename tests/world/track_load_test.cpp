@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -89,42 +90,61 @@ TEST_F(GeneratedTrack, RabbithillLoadsWithoutAWarning) {
     for (int g = 0; g < g_race.start_gate_count; g++) EXPECT_NE(track_statue(g_race.start_gate_statue[g])->shape, nullptr);
 }
 
-// Gates in order around a closed lap; the starting gates behind the first
-// gate, facing it, on the track.
+// Gates in order around a closed lap; a first lap that leaves the starting
+// gates down a chute of its own and joins the lap; the starting gates behind
+// its first gate, facing it, on the ground, and well off the lap.
 TEST_F(GeneratedTrack, RabbithillLapIsClosed) {
     ASSERT_EQ(load("rabbithill"), 1);
     const RaceState& r = g_race;
-    ASSERT_EQ(r.first_lap_count, r.gate_count);
-    ASSERT_EQ(r.normal_lap_count, r.gate_count);
+    const int* first = r.lap_entries;
+    const int* lap = r.lap_entries + r.first_lap_count;
+    int laps = r.normal_lap_count;
+    ASSERT_GT(laps, 2);
     std::vector<int> seen(size_t(r.gate_count), 0);
-    for (int i = 0; i < r.gate_count; i++) {
-        int a = r.lap_entries[i], next = r.lap_entries[(i + 1) % r.gate_count];
-        EXPECT_EQ(a, r.lap_entries[r.first_lap_count + i]);
-        ASSERT_LT(a, r.gate_count);
-        seen[size_t(a)]++;
+    // Each gate of a list leads to the next one ahead of it, not crossed in the same sweep.
+    auto leads_on = [&](int a, int next) {
         const Gate& g = r.gates[a];
         const Gate& h = r.gates[next];
-        // The next gate lies ahead in the direction this one is passed, and the
-        // two are not crossed in one sweep.
         float dx = h.x - g.x, dz = h.z - g.z;
         EXPECT_GT(dx * g.nx + dz * g.nz, 0.0f) << "gate " << a;
         EXPECT_GT(std::hypot(dx, dz), g.radius + h.radius) << "gate " << a;
         EXPECT_NEAR(std::hypot(g.nx, g.nz), 1.0f, 1e-4);
+    };
+    for (int i = 0; i < laps; i++) {
+        ASSERT_LT(lap[i], r.gate_count);
+        seen[size_t(lap[i])]++;
+        leads_on(lap[i], lap[(i + 1) % laps]);
     }
-    for (int s : seen) EXPECT_EQ(s, 1);
-    // A lap ends where the race starts counting: the last gate leads to the first.
-    const Gate& first = r.gates[r.lap_entries[0]];
+    // The first lap: gates of the chute alone, then the lap's from where the chute joins it to the finish.
+    int join = 0;
+    while (join < r.first_lap_count && seen[size_t(first[join])] == 0) join++;
+    ASSERT_GT(join, 0) << "the first lap starts off the lap";
+    int from = int(std::find(lap, lap + laps, first[join]) - lap);
+    ASSERT_EQ(r.first_lap_count - join, laps - from) << "then rides the rest of the lap to the finish";
+    for (int i = join; i < r.first_lap_count; i++) EXPECT_EQ(first[i], lap[from + i - join]);
+    for (int i = 0; i + 1 < r.first_lap_count; i++) leads_on(first[i], first[i + 1]);
+    for (int s : seen) EXPECT_LE(s, 1);
+
+    const Gate& start = r.gates[first[0]];
     for (int s = 0; s < r.start_gate_count; s++) {
         float x = r.start_gate_pos[s][0], z = r.start_gate_pos[s][2];
         float a = r.start_gate_angle[s];
-        float to_x = first.x - x, to_z = first.z - z;
-        EXPECT_LT((x - first.x) * first.nx + (z - first.z) * first.nz, 0.0f) << "behind the first gate";
+        float to_x = start.x - x, to_z = start.z - z;
+        EXPECT_LT((x - start.x) * start.nx + (z - start.z) * start.nz, 0.0f) << "behind the first gate";
         float facing = (-std::sin(a) * to_x - std::cos(a) * to_z) / std::hypot(to_x, to_z);
         EXPECT_GT(facing, 0.99f) << "facing the first gate";
-        // Square on the ground across the start straight.
+        // Square on the ground across the start chute.
         float h = terrain_height(x, z);
         EXPECT_LT(std::fabs(terrain_height(x + 2, z) - h), 0.2f);
         EXPECT_LT(std::fabs(terrain_height(x, z + 2) - h), 0.2f);
+        // No lap rides into the gates or over them: far from every leg between its gates.
+        for (int i = 0; i < laps; i++) {
+            const Gate& g = r.gates[lap[i]];
+            const Gate& h2 = r.gates[lap[(i + 1) % laps]];
+            float ex = h2.x - g.x, ez = h2.z - g.z;
+            float t = std::clamp(((x - g.x) * ex + (z - g.z) * ez) / (ex * ex + ez * ez), 0.0f, 1.0f);
+            EXPECT_GT(std::hypot(x - g.x - t * ex, z - g.z - t * ez), 60.0f) << "starting gate " << s << ", leg " << i;
+        }
     }
 }
 
@@ -142,13 +162,23 @@ TEST_F(GeneratedTrack, LoadingTwiceAndFreeingLeavesNothingAndKeepsTheHash) {
         std::string bytes = read_file(dir + f);
         rmd160_update(&ctx, bytes.data(), bytes.size());
     }
-    // The one distinct shape file of the statues (eight starting gates), once.
-    VfsFile* shape = vfs_fopen("@startgate.shp", "rb");
-    ASSERT_NE(shape, nullptr);
-    char buf[4096];
-    size_t got = vfs_read(shape, buf, sizeof buf);
-    vfs_fclose(shape);
-    rmd160_update(&ctx, buf, got);
+    // Then each distinct shape file of the statues once, in the order they first
+    // appear: the starting gates' first, then the trackside objects'.
+    std::vector<std::string> shapes;
+    for (int32_t i = 0; i < g_objects.statues.count; i++) {
+        const char* name = track_statue(i)->shape_name;
+        if (name && std::find(shapes.begin(), shapes.end(), name) == shapes.end()) shapes.push_back(name);
+    }
+    ASSERT_GE(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0], "@startgate.shp");
+    for (const std::string& name : shapes) {
+        VfsFile* shape = vfs_fopen(name.c_str(), "rb");
+        ASSERT_NE(shape, nullptr) << name;
+        char buf[4096];
+        size_t got = vfs_read(shape, buf, sizeof buf);
+        vfs_fclose(shape);
+        rmd160_update(&ctx, buf, got);
+    }
     rmd160_final(&ctx);
     EXPECT_EQ(std::memcmp(ctx.digest, hash, 20), 0);
     track_free();
@@ -202,7 +232,7 @@ TEST_F(GeneratedTrack, GzippedTrackLoadsTheSame) {
     TempDir data;
     std::string game = SKARVO_GAME_DIR;
     data.write("zzzz.saf", read_file(game + "/zzzz.saf"));
-    for (const char* f : {"desc", "terrain.hf", "shadingx2.ppm", "tilemap", "tileinfo", "lighting", "timing_gates"}) {
+    for (const char* f : {"desc", "terrain.hf", "shadingx2.ppm", "tilemap", "tileinfo", "lighting", "timing_gates", "statues"}) {
         std::string path = data.write(std::string("rabbithill/") + f, read_file(game + "/rabbithill/" + f));
         ASSERT_EQ(std::system(("gzip -n '" + path + "'").c_str()), 0);
     }

@@ -59,7 +59,6 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     // equals. The triangle under the centre is tried first: its depth lets
     // the others skip what cannot match it (those before it in walk order
     // must reach it, those after must pass it), and the walk stays the same.
-    const int32_t cols = r.x1 - r.x0;
     int32_t seed = -1;
     float seed_depth = 0;
     Vec3f seed_point = {0, 0, 0}, seed_normal = {0, 1, 0};
@@ -70,42 +69,19 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
         GeomTriangle tris[2];
         ground_cell_triangles(g, sx, sz, tris);
         seed_depth = depth_of(tris[k], &seed_point, &seed_normal, 0);
-        if (seed_depth > 0) seed = ((sz - r.z0) * cols + (sx - r.x0)) * 2 + k;
+        if (seed_depth > 0) seed = ((sz - r.z0) * (r.x1 - r.x0) + (sx - r.x0)) * 2 + k;
     }
-
-    float best = 0;
-    Vec3f best_point = {0, 0, 0}, best_normal = {0, 1, 0};
-    for (int32_t iz = r.z0; iz < r.z1; iz++) {
-        for (int32_t ix = r.x0; ix < r.x1; ix++) {
-            if (cell_out_of_reach(ix, iz)) continue;
-            int32_t at = ((iz - r.z0) * cols + (ix - r.x0)) * 2;
-            GeomTriangle tris[2];
-            ground_cell_triangles(g, ix, iz, tris);
-            for (int k = 0; k < 2; k++) {
-                Vec3f p, n;
-                float d;
-                if (at + k == seed) {
-                    d = seed_depth;
-                    p = seed_point;
-                    n = seed_normal;
-                } else {
-                    float floor = best;
-                    if (seed >= 0 && at + k < seed) floor = std::fmax(best, std::nextafter(seed_depth, -INFINITY));
-                    d = depth_of(tris[k], &p, &n, floor);
-                }
-                if (d > best) {
-                    best = d;
-                    best_point = p;
-                    best_normal = n;
-                }
-            }
+    auto seeded = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float best, int32_t index) {
+        if (index == seed) {
+            *p = seed_point;
+            *n = seed_normal;
+            return seed_depth;
         }
-    }
-    if (!(best > 0)) return 0;
-    *point = best_point;
-    *normal = ground_contact_normal(best_normal);
-    *depth = best;
-    return 1;
+        float floor = best;
+        if (seed >= 0 && index < seed) floor = std::fmax(best, std::nextafter(seed_depth, -INFINITY));
+        return depth_of(t, p, n, floor);
+    };
+    return ground_deepest(g, r, cell_out_of_reach, seeded, point, normal, depth);
 }
 
 int contact_wheel_terrain_probe(const GroundCells* g, const WheelContact* wheel, Vec3f* point, Vec3f* normal,

@@ -1,6 +1,7 @@
 // The race tick: its steps in order, the starting gates falling, the online
 // false start, and races that replay bit for bit.
 #include "race_fixture.h"
+#include "support/body_state.h"
 
 #include "bike/bike_settings.h"
 #include "engine/render_options.h"
@@ -154,12 +155,7 @@ using State = std::vector<double>;
 void snapshot(State* out) {
     for (const Bike* b : g_race.bikes) {
         if (!b) continue;
-        for (dBodyID body : b->bodies) {
-            for (const dReal* v : {dBodyGetPosition(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)})
-                out->insert(out->end(), v, v + 3);
-            const dReal* q = dBodyGetQuaternion(body);
-            out->insert(out->end(), q, q + 4);
-        }
+        append_body_states(b, out);
         out->push_back(b->engine_speed);
         out->push_back(b->gear);
     }

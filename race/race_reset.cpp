@@ -9,6 +9,7 @@
 #include "bike/engine_sound.h"
 #include "bike/roost.h"
 #include "engine/message_log.h"
+#include "engine/model.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/rng.h"
@@ -203,6 +204,7 @@ void race_reset(const RiderSlotKind* kinds, int playback, int record, int time_l
     ai_lines_reset_picks();
     util_printf_message("%d MB texture memory used\n", int(tex_memory_bytes() >> 20));
     tex_purge();
+    model_purge();
 
     // A demo played back brings its own limit and laps.
     if (g_race.time_limit == 0) {

@@ -2,6 +2,7 @@
 
 #include "bike/bike_collide.h"
 #include "bike/bike_ground.h"
+#include "engine/model.h"
 #include "engine/race_state.h"
 #include "engine/texture.h"
 #include "engine/util_alloc.h"
@@ -31,7 +32,10 @@ int race_track_use(const char* folder, bool online) {
         g_race_control.reload_requested = 0;
         race_track_unload();
         if (!folder || !*folder) return 0;
+        // What the new track uses from here on is of the new generation;
+        // race reset frees the older ones once the bikes are made too.
         tex_new_generation();
+        model_next_generation();
         g_race.track_folder = util_xstrdup(folder);
         if (!track_load()) {
             forget_names();

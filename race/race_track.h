@@ -4,7 +4,7 @@
 // console asks for it; freed with the world.
 
 // Makes the folder the loaded track. Each load starts a new generation of
-// textures and points the bikes at the new ground. 1 when the folder is the
+// textures and models and points the bikes at the new ground. 1 when the folder is the
 // loaded track afterwards, 0 when it could not be loaded (no track is then loaded).
 int race_track_use(const char* folder, bool online);
 // Frees the loaded track; afterwards the race state names no track.

@@ -7,6 +7,7 @@
 #include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
 #include "bike/bike_table.h"
+#include "engine/model.h"
 #include "engine/rng.h"
 #include "engine/texture.h"
 #include "race/net_client.h"
@@ -270,9 +271,20 @@ TEST_F(RaceWorld, ATimeTrialStartsTheRiderAloneAtTheLapsSecondLastFirstLapGate) 
 TEST_F(RaceWorld, ATrackThatDoesNotLoadLeavesNoRidersAndNoTrack) {
     reset({kSlotRobot});
     ASSERT_NE(g_race.track_folder, nullptr);
-    int32_t generation = tex_generation();
+    int32_t textures = tex_generation(), models = model_generation();
     reset({kSlotRobot, kSlotRobot});
-    EXPECT_EQ(tex_generation(), generation) << "the loaded track stays loaded";
+    EXPECT_EQ(tex_generation(), textures) << "the loaded track stays loaded";
+    EXPECT_EQ(model_generation(), models);
+    // Loaded again on request: a new generation, and what the new bikes use survives its purge.
+    g_race_control.reload_requested = 1;
+    reset({kSlotRobot, kSlotRobot});
+    EXPECT_EQ(tex_generation(), textures + 1);
+    EXPECT_EQ(model_generation(), models + 1);
+    const ModelPart* frame = g_race.bikes[1]->assets.frame_model;
+    ASSERT_NE(frame, nullptr);
+    bool cached = false;
+    for (int32_t i = 0; i < model_cache_count(); i++) cached = cached || model_cache_at(i) == frame;
+    EXPECT_TRUE(cached) << "a bike's model outlives the purge after the load";
 
     g_tracks.tracks = {{"nowhere", "Nowhere"}};
     reset({kSlotRobot, kSlotRobot});

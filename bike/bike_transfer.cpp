@@ -8,18 +8,6 @@
 
 #include <cmath>
 
-void bike_rotate(Bike* b, Vec3f axis, float angle) {
-    dMatrix3 r;
-    dRFromAxisAndAngle(r, axis.x, axis.y, axis.z, angle);
-    for (dBodyID body : b->bodies) {
-        const dReal* p = dBodyGetPosition(body);
-        dVector3 q = {r[0] * p[0] + r[1] * p[1] + r[2] * p[2], r[4] * p[0] + r[5] * p[1] + r[6] * p[2],
-                      r[8] * p[0] + r[9] * p[1] + r[10] * p[2]};
-        dBodySetPosition(body, q[0], q[1], q[2]);
-        dBodySetRotation(body, r);
-    }
-}
-
 void bike_extrapolate(Bike* b, float k) {
     dBodyID frame = b->bodies[kBodyFrame];
     const dReal* v = dBodyGetLinearVel(frame);
@@ -36,22 +24,6 @@ void bike_extrapolate(Bike* b, float k) {
     for (int i = 0; i < kBikeBodies; i++) {
         const Vec3f& p = b->last_positions[i];
         dBodySetPosition(b->bodies[i], p.x + off[0], p.y + off[1], p.z + off[2]);
-    }
-}
-
-void bike_save_velocities(Bike* b) {
-    for (int i = 0; i < kBikeBodies; i++) {
-        b->kept_linear_velocities[i] = phys_vec(dBodyGetLinearVel(b->bodies[i]));
-        b->kept_angular_velocities[i] = phys_vec(dBodyGetAngularVel(b->bodies[i]));
-    }
-}
-
-void bike_restore_velocities(Bike* b) {
-    for (int i = 0; i < kBikeBodies; i++) {
-        const Vec3f& v = b->kept_linear_velocities[i];
-        const Vec3f& w = b->kept_angular_velocities[i];
-        dBodySetLinearVel(b->bodies[i], v.x, v.y, v.z);
-        dBodySetAngularVel(b->bodies[i], w.x, w.y, w.z);
     }
 }
 

@@ -17,7 +17,7 @@ TEST_F(PhysFixture, ATurnedBikeKeepsItsJointsAtRest) {
     const float angle = 2.1f;
     std::array<Vec3f, kBikeBodies> rest;
     for (int i = 0; i < kBikeBodies; i++) rest[size_t(i)] = body_pos(b->bodies[i]);
-    bike_rotate(b, {0, 1, 0}, angle);
+    bike_rotate(b, 0, 1, 0, angle);
     Quatd want = quat_from_axis_angle({0, 1, 0}, angle);
     for (int i = 0; i < kBikeBodies; i++) {
         Vec3f p = rest[size_t(i)];

@@ -1,17 +1,13 @@
 // Riding the default track with the keys: key events on the toolkit's clock
 // go through the main loop's ticks into the local rider's bike, which goes as
 // the keys say.
+#include "loop_fixture.h"
 #include "race_fixture.h"
 
 #include "bike/bike_settings.h"
 #include "bike/phys_helpers.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_keys.h"
-#include "platform/vorn_window.h"
-#include "platform/vorn_window_headless.h"
-#include "race/controls.h"
-#include "race/main_loop.h"
-#include "race/play_state.h"
 
 #include "support/fake_system.h"
 
@@ -32,17 +28,8 @@ struct KeyRide : RaceWorld {
 
     void SetUp() override {
         RaceWorld::SetUp();
-        vorn_window_headless(1);
-        w = vorn_gl_window_open("test", 640, 480, 16, 0, 16, 0, 0);
+        w = loop_open_window(&L);
         ASSERT_NE(w, nullptr);
-        L.window = w;
-        bindings_reset_defaults();
-        bindings_resolve(w);
-        menu_keys_resolve(w);
-        loop_controls_init(&L);
-        L.last_frame_time = loop_clock();
-        g_quit = 0;
-        g_menu = MenuState();
         start_race();
     }
     // The local human alone at the starting gates, which drop half a second in.
@@ -58,8 +45,7 @@ struct KeyRide : RaceWorld {
         start = position();
     }
     void TearDown() override {
-        bindings_release_axes();
-        vorn_gl_window_close(w);
+        loop_close_window(w);
         RaceWorld::TearDown();
     }
     uint32_t key(const char* name) {

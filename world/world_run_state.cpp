@@ -3,6 +3,7 @@
 #include "engine/race_state.h"
 #include "world/lighting.h"
 #include "world/span_detect.h"
+#include "world/timing_gates.h"
 #include "world/track.h"
 
 void world_reset_run_state() {
@@ -13,4 +14,5 @@ void world_reset_run_state() {
     g_track_editor_enabled = 0;
     g_track_title_texture = 0;
     g_track_texture_method = kTrackDefaultTextureMethod;
+    g_timing_gates_dropped = 0;
 }

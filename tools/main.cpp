@@ -6,6 +6,7 @@
 #include "tools/data_set.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
+#include "tools/font_sheets.h"
 #include "tools/ground_textures.h"
 #include "tools/screen_images.h"
 #include "tools/skins.h"
@@ -26,6 +27,7 @@ static void (*const kWriters[])(DataSet*) = {
     track_rabbithill_assets_write,
     skins_write,
     screen_images_write,
+    font_sheets_write,
 };
 
 int main(int argc, char** argv) {

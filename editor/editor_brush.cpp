@@ -14,10 +14,15 @@
 
 namespace {
 
-// Work units of the per-vertex steps beyond the tool's own sample reads:
-// the loop itself and the reshade (a vertex normal reads nine samples).
-constexpr int32_t kVertexCost = 1;
-constexpr int32_t kReshadeCost = 12;
+// Work units of a pass, about a nanosecond each on a current desktop: the
+// vertex itself (its distance, weight and write), its reshade (a vertex
+// normal of eight triangles), a row of the Smooth disc moved on by one
+// column, one sample of the Smudge path, one coarse Snap height.
+constexpr int32_t kVertexCost = 10;
+constexpr int32_t kReshadeCost = 70;
+constexpr int32_t kSmoothRowCost = 4;
+constexpr int32_t kSmudgeSampleCost = 16;
+constexpr int32_t kSnapCost = 20;
 constexpr int32_t kMaxSmoothRadius = 1024;
 
 int32_t clamp_index(float v, int32_t hi) {
@@ -266,9 +271,9 @@ bool edit_brush_begin() {
     if (p.tool == kToolSmooth) {
         p.smooth_radius = std::clamp(int32_t(p.strength), 1, kMaxSmoothRadius);
         make_disc(p.smooth_radius);
-        p.cost_per_vertex += 2 * (2 * p.smooth_radius - 1);
+        p.cost_per_vertex += kSmoothRowCost * (2 * p.smooth_radius - 1);
     } else if (p.tool == kToolSmudge) {
-        p.cost_per_vertex += 3 * int32_t(std::ceil(2.0f * p.strength));
+        p.cost_per_vertex += kSmudgeSampleCost * int32_t(std::ceil(2.0f * p.strength));
     }
     e.pass = p;
     start_pass(e.pass);
@@ -303,7 +308,7 @@ bool edit_snap_begin() {
     p.shade_x1 = p.x1 + 1;
     p.shade_z0 = p.z0 - 1;
     p.shade_z1 = p.z1 + 1;
-    p.cost_per_vertex = kVertexCost + kReshadeCost + 3;
+    p.cost_per_vertex = kVertexCost + kReshadeCost + kSnapCost;
     e.pass = p;
     start_pass(e.pass);
     return true;

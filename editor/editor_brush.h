@@ -24,9 +24,9 @@ bool edit_pointer_map_point(float* x, float* z);
 // include the value (never narrowed) and the height is stored.
 void edit_write_height(TerrainRecord* t, int32_t x, int32_t z, float v);
 
-// Work units a tick may spend on a pass (about one unit per sample read);
-// a pass that needs more goes on in the next ticks.
-constexpr int64_t kPassWorkPerTick = int64_t(1) << 21;
+// Work units a tick may spend on a pass (about 2.5 ms on a current desktop,
+// a third of the tick); a pass that needs more goes on in the next ticks.
+constexpr int64_t kPassWorkPerTick = 2500000;
 
 // Starts a pass of the current tool at the pointer (the brush tools and the
 // gradient painting tools; Snap), to be run by edit_pass_run. false when

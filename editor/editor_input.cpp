@@ -47,8 +47,16 @@ void tool_press() {
 }
 
 void tool_release() {
-    int32_t tool = g_editor.tool;
-    if (tool >= kToolRaise && tool <= kToolSnap) push_ok();
+    EditorState& e = g_editor;
+    int32_t tool = e.tool;
+    if (tool >= kToolRaise && tool <= kToolSnap) {
+        // A pass still under way goes on in the next ticks, and the push
+        // follows its end, so that letting go never waits for a large brush.
+        if (e.pass.active)
+            e.push_after_pass = 1;
+        else
+            push_ok();
+    }
     if (tool == kToolGradientPlacement) edit_gradient_placement_release();
 }
 

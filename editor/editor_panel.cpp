@@ -113,7 +113,7 @@ MenuOption* option_of(int32_t i) {
 
 MenuButton* button_of(int32_t i) {
     EditorPanel& p = g_edit_panel;
-    if (i >= kWidgetTool0 && i < kWidgetTool0 + kEditorTools) return &p.tools[i - kWidgetTool0];
+    if (i >= kWidgetTool0 && i < int32_t(kWidgetTool0) + int32_t(kEditorTools)) return &p.tools[i - kWidgetTool0];
     switch (i) {
     case kWidgetSave: return &p.save;
     case kWidgetNewGradient: return &p.new_gradient;

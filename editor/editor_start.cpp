@@ -101,7 +101,6 @@ void edit_init() {
     vorn_array_init(&e.gradients, sizeof(Gradient));
 
     size_t samples = size_t(t->n) * size_t(t->n);
-    e.start_heights = alloc_array<float>(samples);
     for (UndoLevel& level : e.undo) {
         level.heights = alloc_array<float>(samples);
         level.shading = alloc_array<uint8_t>(samples * 3);
@@ -121,7 +120,6 @@ void edit_init() {
 
 void edit_free() {
     EditorState& e = g_editor;
-    std::free(e.start_heights);
     for (UndoLevel& level : e.undo) {
         std::free(level.heights);
         std::free(level.shading);

@@ -33,9 +33,9 @@ extern const char* const kEditorToolNames[kEditorTools];
 
 constexpr int kUndoLevels = 8;
 // The editor keeps eight full copies of the ground (heights, shading and the
-// ground normal image, about 10 bytes a sample each), so it edits terrains of
-// up to 2049 samples a side: 8 x 2049^2 x 10 bytes is about 320 MiB. Larger
-// terrains (which no real track needs) are refused with a message.
+// ground normal image, 10 bytes a sample), so it edits terrains of up to 2049
+// samples a side: 8 x 2049^2 x 10 bytes is 320 MiB. Larger terrains (which
+// no real track needs) are refused with a message.
 constexpr int kEditorMaxExponent = 10;
 // Button held: a panel widget's index plus this while the widget is pressed.
 constexpr int32_t kHeldWidget = 0x10000;
@@ -94,7 +94,7 @@ struct EditorState {
     char status_buffer[112];    // "Pressed 0x%02x ..." texts
     int32_t hover_x, hover_y;   // pointer at the last hover test
     TerrainRecord* terrain;     // NULL: the editor is not started
-    float* start_heights;       // S x S copy taken at each undo push
+    float* start_heights;       // S x S heights at the last undo push: the newest snapshot's
     int32_t modified;           // the ground changed since the last undo push
     float view_x, view_z;       // map point in the middle of the view
     int32_t held;               // 0, kHeldStroke, or widget + kHeldWidget
@@ -118,6 +118,7 @@ struct EditorState {
     const char* status;         // the panel's status line
 
     BrushPass pass;
+    int32_t push_after_pass;    // the release's undo push waits for the pass
     int32_t folder_ok;          // the track folder name may be spliced into paths
 };
 

@@ -19,12 +19,14 @@ void edit_undo_push() {
     TerrainRecord* t = e.terrain;
     if (!t) return;
     edit_pass_finish();
+    e.push_after_pass = 0;
     if (!e.modified) return;
     e.modified = 0;
     size_t samples = samples_of(t);
     UndoLevel& level = e.undo[e.undo_pos];
-    std::memcpy(e.start_heights, t->heights, samples * sizeof(float));
     std::memcpy(level.heights, t->heights, samples * sizeof(float));
+    // The strokes work from the newest snapshot's heights.
+    e.start_heights = level.heights;
     std::memcpy(level.shading, t->shading, samples * 3);
     if (level.normals && t->normal_image) std::memcpy(level.normals, t->normal_image, samples * 3);
     e.undo_pos = (e.undo_pos + 1) % kUndoLevels;
@@ -50,7 +52,7 @@ void edit_undo_step() {
     e.undo_count--;
     const UndoLevel& level = e.undo[(e.undo_pos + kUndoLevels - 1) % kUndoLevels];
     size_t samples = samples_of(t);
-    std::memcpy(e.start_heights, level.heights, samples * sizeof(float));
+    e.start_heights = level.heights;
     std::memcpy(t->heights, level.heights, samples * sizeof(float));
     std::memcpy(t->shading, level.shading, samples * 3);
     if (level.normals && t->normal_image) std::memcpy(t->normal_image, level.normals, samples * 3);

@@ -5,6 +5,7 @@
 #include "editor/editor_panel.h"
 #include "editor/editor_state.h"
 #include "editor/editor_tools.h"
+#include "editor/editor_undo.h"
 #include "editor/editor_view.h"
 #include "engine/race_state.h"
 
@@ -58,6 +59,14 @@ void edit_update() {
         e.view_z += (e.pan_y - float(g_race.pointer_y)) * s;
         e.pan_x = float(g_race.pointer_x);
         e.pan_y = float(g_race.pointer_y);
+    }
+    // A pass that outlived its stroke's release ends, then the release's push.
+    if (e.held != kHeldStroke) {
+        if (e.pass.active) edit_pass_run(kPassWorkPerTick);
+        if (!e.pass.active && e.push_after_pass) {
+            edit_status("OK");
+            edit_undo_push();
+        }
     }
     if (e.held == 0) return;
     if (e.held >= kHeldWidget) {

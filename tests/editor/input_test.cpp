@@ -2,6 +2,7 @@
 // the panel's widgets and their hit list.
 #include "editor_fixture.h"
 
+#include "editor/editor_input.h"
 #include "editor/editor_undo.h"
 
 #include <algorithm>
@@ -31,10 +32,10 @@ TEST_F(Input, EachEventGoesWhereItShouldAndAnswers) {
         std::function<void(Input&)> check;
     } cases[] = {
         {"tab", kToolRaise, kOverMap, '\t', 1, 0, [](Input& f) { EXPECT_EQ(f.status(), "OK"); }},
-        {"click on a tool button", kToolRaise, kWidgetTool0 + kToolSmudge, kSelect, 1, 0,
+        {"click on a tool button", kToolRaise, kWidgetTool0 + int32_t(kToolSmudge), kSelect, 1, 0,
          [](Input&) {
              EXPECT_EQ(g_editor.tool, kToolSmudge);
-             EXPECT_EQ(g_editor.held, kWidgetTool0 + kToolSmudge + kHeldWidget);
+             EXPECT_EQ(g_editor.held, kWidgetTool0 + int32_t(kToolSmudge) + kHeldWidget);
          }},
         {"click on the map", kToolRaise, kOverMap, kSelect, 1, 1,
          [](Input&) { EXPECT_EQ(g_editor.held, kHeldStroke); }},

@@ -15,7 +15,9 @@ struct Ground {
 struct Undo : EditorFixture {
     Ground ground() {
         size_t n = size_t(t->n) * size_t(t->n);
-        return {heights(), shading(), std::vector<uint8_t>(t->normal_image, t->normal_image + n * 3)};
+        std::vector<uint8_t> normals;
+        if (t->normal_image) normals.assign(t->normal_image, t->normal_image + n * 3);
+        return {heights(), shading(), normals};
     }
     // A Raise stroke somewhere new each time.
     void raise_at(int i) {

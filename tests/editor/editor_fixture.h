@@ -88,8 +88,9 @@ struct EditorFixture : ::testing::Test {
         edit_free();
         terrain_free(t);
         g_race.terrain = nullptr;
+        if (g_race.track_name != g_race.track_folder) std::free(g_race.track_name);
         std::free(g_race.track_folder);
-        g_race.track_folder = nullptr;
+        g_race.track_folder = g_race.track_name = nullptr;
         widget_set_painter(nullptr);
         g_menu_keys = MenuKeys{};
         vfs_reset_for_tests();

@@ -10,7 +10,7 @@ void bike_rider_foot_points(const Bike* b, Vec3f feet[2]) {
     }
 }
 
-void bike_crash_start(Bike* b) {
+void bike_crash_release(Bike* b) {
     dJointAttach(b->joints[kJointRider], nullptr, nullptr);
     Vec3f feet[2];
     bike_rider_foot_points(b, feet);
@@ -24,6 +24,10 @@ void bike_crash_start(Bike* b) {
     b->left_foot_velocity = velocity[0];
     b->right_foot = feet[1];
     b->right_foot_velocity = velocity[1];
+}
+
+void bike_crash_start(Bike* b) {
+    bike_crash_release(b);
     b->crash_timer = kCrashTicks;
 }
 

@@ -8,6 +8,9 @@ constexpr int32_t kCrashTicks = 512;  // 4 s from the throw to the re-mount
 
 // Detaches the rider, frees both feet where the riding pose has them, and starts the crash timer.
 void bike_crash_start(Bike* bike);
+// The first two of those: the rider detached, the feet freed where the riding
+// pose has them, moving with the rider body there. The crash timer is the caller's.
+void bike_crash_release(Bike* bike);
 // Where the riding pose puts the feet (world): on the foot pegs.
 void bike_rider_foot_points(const Bike* bike, Vec3f feet[2]);
 

@@ -4,6 +4,7 @@
 #include "platform/vorn_log.h"
 #include "race/app_hooks.h"
 #include "race/cmdline.h"
+#include "race/standings.h"
 
 PhysWorld* g_world = nullptr;
 int g_time_trial = 0;
@@ -12,6 +13,7 @@ void race_world_create() {
     vorn_log("Create World\n");
     // The world with its gravity and its contact joint group, the library initialised first.
     g_world = phys_world_create();
+    race_standings_hooks_install();
     vorn_log("Create Joints\n");
     vorn_log("Created\n");
     for (int s = 0; s < kRiderSlots; s++) {

@@ -11,3 +11,12 @@ struct StandingsEntry {
 
 extern StandingsEntry g_standings[kRiderSlots];
 extern int g_standings_count;
+
+// The bike of standings row i; NULL for a row without one or i out of range.
+Bike* race_standings_bike(int row);
+// Rebuilds the live standings from the riders' progress. The gate bookkeeping
+// calls it after every passed gate.
+void race_update_standings();
+// Gives the gate bookkeeping (ai/) the standings: the leader's gates passed and
+// the rebuild after each gate.
+void race_standings_hooks_install();

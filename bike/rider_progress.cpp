@@ -26,9 +26,14 @@ int race_get_gate_time(const Bike* b, int k) {
 void race_set_gate_time(Bike* b, int k, int tick) {
     if (k < 0 || k >= kMaxGateStamps) return;
     const int32_t missed = -1;
-    while (b->gate_ticks.count <= k)
-        if (!vorn_array_append(&b->gate_ticks, &missed)) return;
-    vorn_array_items<int32_t>(&b->gate_ticks)[k] = tick;
+    DynArray& a = b->gate_ticks;
+    while (a.count <= k) {
+        if (!vorn_array_append(&a, &missed)) return;
+        // The rest of the room the append made, without a call for each.
+        int32_t* stamps = vorn_array_items<int32_t>(&a);
+        while (a.count < a.capacity && a.count <= k) stamps[a.count++] = missed;
+    }
+    vorn_array_items<int32_t>(&a)[k] = tick;
 }
 
 void race_rewind_progress(Bike* b, int n) {

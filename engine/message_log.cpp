@@ -55,6 +55,13 @@ void util_expire_messages(double now) {
     }
 }
 
+const char* util_visible_message(int k) {
+    const MessageLog& m = g_messages;
+    if (k < 0 || k >= m.visible || m.visible > kMessageRingLines) return "";
+    int line = ((m.next - m.visible + k) % kMessageRingLines + kMessageRingLines) % kMessageRingLines;
+    return m.lines[line];
+}
+
 void util_clear_messages() {
     for (auto& line : g_messages.lines) line[0] = 0;
     g_messages.next = 0;

@@ -26,6 +26,12 @@ int util_print_message(const char* text);
 int util_printf_message(const char* fmt, ...) VORN_PRINTF(1, 2);
 // Once per frame after the ticks: past the show-until time one visible line leaves.
 void util_expire_messages(double now);
+// The k-th visible line, oldest first (k = 0 .. visible - 1), the newest
+// ending just before next; "" outside that range.
+const char* util_visible_message(int k);
+// Draws the visible lines oldest first, one a line downwards from the current
+// origin (line heights), in grey 0.75 with a shadow; returns how many.
+int util_draw_messages();
 // Empties every line and hides them all.
 void util_clear_messages();
 

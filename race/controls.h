@@ -3,6 +3,8 @@
 // their built-in keys, the control table that maps twelve of them onto the
 // rider's nine controls, the capture of a new key or axis, and the twelve
 // fixed menu keys. The settings layer reads and writes the bindings by name.
+#include "engine/menu_keys.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,10 +76,3 @@ void bind_capture_axes(int debug);
 // Closes the watched axes and ends the capture.
 void bind_capture_end(int debug);
 
-// The fixed menu keys, looked up by name at start-up; they cannot be rebound.
-struct MenuKeys {
-    uint32_t up, down, left, right, enter, keypad_enter, esc, pause, cursor_left, cursor_right, page_up, page_down;
-};
-
-extern MenuKeys g_menu_keys;
-void menu_keys_resolve(VornWindow* w);

@@ -1,7 +1,10 @@
 #include "race/frame_output.h"
 
+#include "engine/font.h"
 #include "engine/image.h"
 #include "engine/message_log.h"
+#include "engine/race_state.h"
+#include "engine/widget.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_window_headless.h"
 #include "race/data_names.h"
@@ -36,9 +39,13 @@ void frame_write_ppm(VornWindow* w, int width, int height, FILE* out) {
 }
 
 void frame_draw_caption(const char* text, int line) {
-    // Drawn with the font and the widget kit's text area once they exist.
-    (void)text;
-    (void)line;
+    constexpr float kCaptionLines = 30;
+    if (!g_font_main.texture || g_race.frustum_hy <= 0) return;  // no GL context or no fonts
+    const float across = kCaptionLines * g_race.frustum_hx / g_race.frustum_hy;  // the window's width in lines
+    widget_begin_screen(kCaptionLines);
+    glTranslatef(0, -float(line), 0);
+    font_draw_text_centred_shadow(1, 1, 1, 1, 0, across, text);
+    widget_end();
 }
 
 void frame_gl_finish(VornWindow* w) {

@@ -1,5 +1,6 @@
 #pragma once
 // Play state shared by race control, the menus, the overlay and the console.
+#include "engine/widget.h"
 
 // The menu screen state: the open screen (-1 none), the row cursor shared by
 // every screen, and the latch that makes the menus ignore further keys in the
@@ -16,8 +17,9 @@ extern int g_quit;         // set by the menus' exit screen and by the window's 
 
 constexpr int kMenuMain = 0;
 constexpr int kMenuConsole = 16;
-// The code the open menu gets while the pointer moves with the left button held.
-constexpr int kMenuDragCode = 16;
+// The code the open menu gets while the pointer moves with the left button held
+// (the widget kit's sliders follow it).
+constexpr int kMenuDragCode = int(kWidgetDragKey);
 
 // Opens a screen (or closes the menus with -1); the row cursor goes to 0.
 void menu_set_screen(int screen);

@@ -28,5 +28,4 @@ void race_control_reset_run_state() {
     g_fbo_available = 0;
     bindings_reset_defaults();
     g_bind_capture = BindCapture();
-    g_menu_keys = MenuKeys();
 }

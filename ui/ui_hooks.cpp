@@ -1,9 +1,10 @@
 #include "ui/ui_hooks.h"
 
 #include "race/app_hooks.h"
+#include "ui/hud_info.h"
 
 void ui_hooks_install() {
     // Each entry of g_app_hooks is set here as its screen, overlay or settings
     // file is built; the others keep race control's defaults.
-    (void)g_app_hooks;
+    g_app_hooks.hud_draw_info = hud_draw_info;
 }

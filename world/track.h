@@ -28,6 +28,10 @@ void track_free();
 extern int g_track_texture_method;
 constexpr int kTrackDefaultTextureMethod = 1;
 
-// Draws one frame's content of the loading screen; progress 0..1, below 0 for none.
+// The build label in the loading screen's bottom right corner.
+extern const char kTrackBuildLabel[];
+// Draws one frame's content of the loading screen: the text (none when empty)
+// in white on the first line of a 25-line screen, a progress bar (progress
+// 0..1, below 0 for none) and the build label.
 void track_loading_screen(const char* text, float progress);
 void track_loading_quad(uint32_t texture, float x0, float y0, float x1, float y1);

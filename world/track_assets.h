@@ -1,8 +1,7 @@
 #pragma once
 // The resources that track files name: textures, CPU images, models and
-// collision shapes. By default the texture manager and the shape cache serve
-// them; the model cache installs its loader here (until then no model loads),
-// and tests replace single entries.
+// collision shapes. By default the texture manager, the model cache and the
+// shape cache serve them; tests replace single entries.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,52 +1,10 @@
 #pragma once
-// A real window with its GL context under the virtual display, inside one
-// frame, with the extensions set up and the GL texture driver installed.
-// Without a display the tests skip, unless CI is set (then they fail).
-#include "engine/gl_setup.h"
-#include "engine/shader.h"
-#include "engine/tex_driver.h"
-#include "engine/texture.h"
-#include "platform/vorn_events.h"
-#include "platform/vorn_time.h"
-#include "platform/vorn_window.h"
+// The engine's GL tests: a 64 x 64 frame of the shared GL test window.
+#include "support/gl_frame.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-struct GlFixture : ::testing::Test {
+struct GlFixture : GlFrameTest {
     static constexpr int kWidth = 64, kHeight = 64;
-    VornWindow* w = nullptr;
-    bool in_frame = false;
-
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            if (std::getenv("CI")) FAIL() << "no display for the GL tests";
-            GTEST_SKIP() << "no display";
-        }
-        w = vorn_gl_window_open("Skarvo", kWidth, kHeight, 0, 0, 16, 0, 0);
-        ASSERT_NE(w, nullptr);
-        for (int i = 0; i < 160 && !in_frame; i++) {
-            vorn_pump_messages(w);
-            in_frame = vorn_gl_begin_frame(w) != nullptr;
-            if (!in_frame) vorn_sleep(0, 1000000 / 16);
-        }
-        ASSERT_TRUE(in_frame);
-        gl_init_extensions();
-        tex_set_driver(tex_driver_gl());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glViewport(0, 0, kWidth, kHeight);
-    }
-    void TearDown() override {
-        shader_delete_all();
-        tex_reset_for_tests();
-        tex_set_driver(nullptr);
-        gl_caps_reset_for_tests();
-        if (in_frame) vorn_gl_end_frame(w);
-        vorn_gl_window_close(w);
-    }
+    GlFixture() { width = kWidth, height = kHeight; }
 
     // The colour at a pixel of the back buffer (0..255 each).
     void read_rgb(int x, int y, int rgb[3]) {

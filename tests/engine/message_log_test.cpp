@@ -86,4 +86,16 @@ TEST_F(Messages, LogEndsEscapesAndNeverFormatsText) {
     EXPECT_STREQ(g_messages.lines[1], "ends in newline\n");  // the newline stays part of the line
 }
 
+TEST_F(Messages, VisibleLinesAreTheNewestOldestFirstAcrossTheWrap) {
+    for (int i = 0; i < 998; i++) util_print_message("old");
+    for (const char* m : {"a", "b", "c", "d"}) util_print_message(m);  // the last two wrap to lines 0 and 1
+    ASSERT_EQ(g_messages.visible, 5);
+    const char* expect[] = {"old", "a", "b", "c", "d"};
+    for (int k = 0; k < 5; k++) EXPECT_STREQ(util_visible_message(k), expect[k]) << k;
+    EXPECT_STREQ(util_visible_message(5), "");
+    EXPECT_STREQ(util_visible_message(-1), "");
+    util_expire_messages(1000);
+    EXPECT_STREQ(util_visible_message(0), "a");  // the oldest left first
+}
+
 }  // namespace

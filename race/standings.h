@@ -11,12 +11,18 @@ struct StandingsEntry {
 
 extern StandingsEntry g_standings[kRiderSlots];
 extern int g_standings_count;
+// Set when the race's final order is made; race reset clears it.
+extern int g_results_final;
 
+// The order of the rows: more gates first, then the earlier last gate, then the lower slot.
+int race_cmp_standing(const void* a, const void* b);
+// Rebuilds the live standings from the bikes of the race: one row per slot
+// holding a bike, in standings order. Nothing while the results are final.
+// The race's end, its penalties and the results file are not decided yet.
+// The gate bookkeeping calls it after every passed gate.
+void race_update_standings();
 // The bike of standings row i; NULL for a row without one or i out of range.
 Bike* race_standings_bike(int row);
-// Rebuilds the live standings from the riders' progress. The gate bookkeeping
-// calls it after every passed gate.
-void race_update_standings();
 // Gives the gate bookkeeping (ai/) the standings: the leader's gates passed and
 // the rebuild after each gate.
 void race_standings_hooks_install();

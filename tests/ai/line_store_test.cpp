@@ -1,13 +1,6 @@
 // Line scores, the choice of the line to give up, and the four outcomes of an
 // offer with their log lines.
-#include "ai/line_store.h"
-#include "engine/render_options.h"
-#include "engine/scan.h"
-#include "platform/vorn_log.h"
-#include "support/temp_dir.h"
-#include "world/timing_gates.h"
-
-#include <gtest/gtest.h>
+#include "ring_fixture.h"
 
 #include <climits>
 #include <cstdlib>
@@ -51,7 +44,7 @@ TEST(LineScore, ScoresTable) {
             << c.slot.uses << " uses " << c.slot.failures << " failures " << c.slot.end_time << " " << c.slot.sum_end;
 }
 
-// A store of the ring's course (9 groups), the log in a temporary file.
+// A store of the ring's course (9 groups) without a bike, the log in a temporary file.
 struct Store : ::testing::Test {
     TempDir dir;
     std::string log;
@@ -62,9 +55,7 @@ struct Store : ::testing::Test {
         vorn_log_reset_for_tests();
         vorn_log_directive(log.c_str());
         g_render.debug_level = 1;
-        std::string text = "checkpoints:\n";
-        for (int k = 0; k < 8; k++) text += "10 [ " + std::to_string(k * 50) + " 0 0 ] [ 1 0 0 ]\n";
-        text += "firstlap: 4 100005 6 7\nnormallap: 0 1 100002 3 4 100005 6 7\n";
+        std::string text = ring_gates("4 100005 6 7", "0 1 100002 3 4 100005 6 7");
         ScanMemory m = scan_memory(text);
         ScanSource src = scan_source_memory(&m);
         track_timing_gates_read(&src);

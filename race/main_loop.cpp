@@ -1,13 +1,16 @@
 #include "race/main_loop.h"
 
+#include "bike/bike.h"
 #include "bike/engine_sound.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
+#include "engine/vfs.h"
 #include "platform/vorn_devices.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_signals.h"
+#include "platform/vorn_sound.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
@@ -57,14 +60,26 @@ void choose_view(MainLoop* L) {
     L->view = view_choose(L->view, f);
 }
 
+// Until the scene renderer keeps the view's eye, the engines are heard from
+// the viewed bike (as from its rider), else from the world's corner.
+SoundListener sound_listener() {
+    SoundListener l{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
+    if (!viewed_has_bike()) return l;
+    dBodyID frame = g_race.bikes[g_viewed_slot]->bodies[kBodyFrame];
+    const dReal* r = dBodyGetRotation(frame);
+    l.eye = phys_vec(dBodyGetPosition(frame));
+    l.velocity = phys_vec(dBodyGetLinearVel(frame));
+    l.right = {float(r[0]), float(r[4]), float(r[8])};
+    return l;
+}
+
 void engine_sound_step(MainLoop* L) {
     if (!L->sound_open) return;
     bool menu_open = g_menu.screen != -1;
     double g = engine_sound_gain(L->paused, L->view == kViewEditor, menu_open, loop_viewing_local_human());
     double gain = g * app_setting("volume") * 0.1;
-    for (int s = 0; s < kRiderSlots; s++)
-        if (g_race.bikes[s] && engsnd_active(s)) engsnd_update(s, gain);
-    // The driver commit waits for the toolkit's sound drivers.
+    engsnd_update_slots(float(gain), sound_listener());
+    vorn_sound_commit(L->sound);
 }
 
 void frame_step(MainLoop* L) {
@@ -262,7 +277,12 @@ void loop_tick(MainLoop* L) {
         loop_phase("Tic\n");
         if (!L->paused && L->view != kViewTitle && (g_net.socket < 0 || g_net.estimated_server_tick >= 1)) {
             race_tick();
-            // Reading the mixed block for "--record-audio" waits for the read-back driver.
+            if (L->audio_file && L->sound) {
+                if (const uint8_t* block = vorn_sound_read_block(L->sound)) {
+                    vfs_write(L->audio_file, block, kAudioFramesPerTick * 2);
+                    L->audio_blocks++;
+                }
+            }
         }
     }
     loop_phase("Next Tic\n");

@@ -7,6 +7,7 @@
 #include "tools/data_set.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
+#include "tools/engine_sounds.h"
 #include "tools/font_sheets.h"
 #include "tools/ground_textures.h"
 #include "tools/rider_models.h"
@@ -34,6 +35,7 @@ static void (*const kWriters[])(DataSet*) = {
     statue_models_write,
     bike_models_write,
     rider_models_write,
+    engine_sounds_write,
 };
 
 int main(int argc, char** argv) {

@@ -24,6 +24,7 @@
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "world/projection.h"
+#include "world/terrain_pages.h"
 
 #include <cmath>
 
@@ -141,8 +142,10 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     float fov = float(app_setting("fov"));
     if (vorn_window_is_headless(L->window))
         scene_frustum_extents(float(f->width), float(f->height), fov, &g_race.frustum_hx, &g_race.frustum_hy);
-    else
+    else {
         scene_set_projection(float(f->width), float(f->height), fov);
+        if (L->view != kViewTitle && L->view != kViewEditor) view_draw_ground_from_start();
+    }
     loop_phase("Draw\n");
     view_draw(L->view, L->opt.hud_shown != 0);
     loop_phase("Draw Info\n");
@@ -210,7 +213,7 @@ bool loop_frame(MainLoop* L) {
     while (!g_quit && L->simulated_time < L->due_time) loop_tick(L);
     warp_restart(L);
     if (L->view != kViewTitle) {
-        // No terrain is drawn yet, so its pages need no work each frame.
+        if (g_race.terrain) terrain_update_step(g_race.terrain);
         util_expire_messages(L->total_elapsed);
     }
     loop_phase("Next Frame\n");

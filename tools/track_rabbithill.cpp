@@ -327,6 +327,7 @@ struct TrackLight {
     float fog[3] = {0.72f, 0.77f, 0.84f};
     float fog_density = 0.0007f;
     float near_plane = 0.25f, far_plane = 6000.0f;
+    int dynamic_lighting = 1;  // ground normal maps where the shader pages are chosen
 };
 
 std::string lighting_text(const TrackLight& l) {
@@ -338,6 +339,7 @@ std::string lighting_text(const TrackLight& l) {
     s += fmt("fog [ %g %g %g ] %g\n", l.fog[0], l.fog[1], l.fog[2], l.fog_density);
     s += fmt("near_plane %g\n", l.near_plane);
     s += fmt("far_plane %g\n", l.far_plane);
+    s += fmt("dynamic_lighting %g\n", l.dynamic_lighting);
     return s;
 }
 

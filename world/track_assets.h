@@ -18,7 +18,6 @@ struct TrackAssets {
     CollisionShape* (*shape_instance)(const char* name);  // a new instance, or nullptr
     void (*shape_free)(CollisionShape* shape);
     float (*shape_radius)(const CollisionShape* shape);
-    int (*framebuffer_objects)();                  // the driver offers them
     size_t (*texture_bytes)();                     // texture memory in use, for the debug log
 };
 

@@ -176,6 +176,16 @@ void bike_translate(Bike* bike, double dx, double dy, double dz);
 // The rider back on the seat: placed at its rest place on the frame with the
 // frame's rotation, and the rider joint attached again.
 void bike_rider_seat(Bike* bike);
+// Turns every body by angle (radians) about the axis (need not be unit)
+// through the world origin: its rotation is multiplied by the turn and its
+// position turned with it. Race reset turns a bike at its rest pose toward its
+// starting gate with it, then moves it there with bike_translate.
+void bike_rotate(Bike* bike, double ax, double ay, double az, double angle);
+// The linear and angular velocities of all seven bodies kept before a world
+// step and put back after it, so that the step's contacts leave a remote
+// rider's motion alone.
+void bike_save_velocities(Bike* bike);
+void bike_restore_velocities(Bike* bike);
 void bike_disable(Bike* bike);
 void bike_enable(Bike* bike);
 void bike_wheel_set_mass(dBodyID wheel, const BikeWheelInfo& info);

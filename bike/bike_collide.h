@@ -52,5 +52,8 @@ int bike_collide_bikes(Bike* a, Bike* b, int online);
 const DynArray* bike_statues_near(float x, float z);
 // Creates the statue scratch lists (start-up; the first merge does it otherwise).
 void bike_collide_init();
+// Makes room in the scratch lists for a merge of this many statues, so that no
+// later tick allocates (after each track load: the track's statue count).
+void bike_collide_reserve(int32_t statues);
 // Frees the statue scratch lists (shutdown and tests).
 void bike_collide_release();

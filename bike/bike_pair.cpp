@@ -48,14 +48,15 @@ double bike_reach(const Bike* b) {
     return reach;
 }
 
-// True when no part of one bike can reach a part of the other: every test of
-// the pair would fail its bounding test. The margin covers the tests' rounding
-// of positions to single precision.
-bool apart(const Bike* a, const Bike* b) {
-    const dReal* p = dBodyGetPosition(a->bodies[kBodyFrame]);
+// The margin of the pre-rejects below over the tests' own bounding tests: it
+// covers their rounding of positions to single precision.
+constexpr double kRejectMargin = 1.0 / 16;
+
+// True when the ball of the given radius around p cannot reach any part of bike b.
+bool out_of_reach(const dReal* p, double radius, const Bike* b, double b_reach) {
     const dReal* q = dBodyGetPosition(b->bodies[kBodyFrame]);
     double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
-    double reach = bike_reach(a) + bike_reach(b) + 1.0 / 16;
+    double reach = radius + b_reach + kRejectMargin;
     return dx * dx + dy * dy + dz * dz >= reach * reach;
 }
 
@@ -75,7 +76,10 @@ void rammed(Bike* rammer, Bike* victim) {
 
 int bike_collide_bikes(Bike* a, Bike* b, int online) {
     int32_t tick = g_race.tick;
-    if (apart(a, b)) return 0;
+    // Bikes, or parts, that cannot reach each other would fail every bounding
+    // test of the part tests below: they are passed over at once.
+    double reach_b = bike_reach(b);
+    if (out_of_reach(dBodyGetPosition(a->bodies[kBodyFrame]), bike_reach(a), b, reach_b)) return 0;
     // A bike meeting several others in one tick gets joints only at its first
     // meeting; springs after that keep the physics islands small.
     int mode = a->last_bike_contact_tick == tick || b->last_bike_contact_tick == tick ? kPairSpring : kPairJoint;
@@ -84,6 +88,7 @@ int bike_collide_bikes(Bike* a, Bike* b, int online) {
         CollisionShape* shape = a->assets.*p.shape;
         if (!shape) continue;
         dBodyID body = a->bodies[p.body];
+        if (out_of_reach(dBodyGetPosition(body), shape->radius, b, reach_b)) continue;
         int bits = bike_collide_object(b, shape, body, shape_pose_of_body(body), mode, online && p.reported_online);
         r |= bits;
         if (bits) s |= p.bit;

@@ -1,0 +1,1 @@
+void menu_race_install() {}

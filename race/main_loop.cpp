@@ -61,7 +61,7 @@ void engine_sound_step(MainLoop* L) {
     if (!L->sound_open) return;
     bool menu_open = g_menu.screen != -1;
     double g = engine_sound_gain(L->paused, L->view == kViewEditor, menu_open, loop_viewing_local_human());
-    double gain = g * app_setting("volume") * 0.1;
+    double gain = g * g_settings.volume.value * 0.1;
     for (int s = 0; s < kRiderSlots; s++)
         if (g_race.bikes[s] && engsnd_active(s)) engsnd_update(s, gain);
     // The driver commit waits for the toolkit's sound drivers.
@@ -123,7 +123,7 @@ void draw_frame(MainLoop* L, VornFrame* f) {
         g_render.window_height = f->height;
     }
     loop_phase("Init Viewport\n");
-    float fov = float(app_setting("fov"));
+    float fov = float(g_settings.fov.value);
     if (vorn_window_is_headless(L->window))
         scene_frustum_extents(float(f->width), float(f->height), fov, &g_race.frustum_hx, &g_race.frustum_hy);
     else
@@ -245,7 +245,7 @@ void loop_tick(MainLoop* L) {
             stop = offline_server;
         } else if (!menu_open && L->view != kViewTitle) {
             if (human) {
-                if (g_time_trial && app_setting("time_trial_abort") != 0 && L->input[kCtlBackUp] > 0.5f)
+                if (g_time_trial && g_settings.time_trial_abort.index != 0 && L->input[kCtlBackUp] > 0.5f)
                     race_time_trial_restart();
                 // Race reset places no bike for the local rider yet, so the controls reach none.
             } else {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 ControlBinding g_bindings[kBindingCount];
 
@@ -61,11 +62,11 @@ int cfg_binding_parse(ControlBinding* b, const char* text) {
         std::isfinite(hi) && close[1]) {
         b->axis_min = lo;
         b->axis_max = hi;
-        b->axis_name = close + 1;
+        b->axis_name = std::string_view(close + 1).substr(0, kBindingNameChars);
         return 1;
     }
     if (std::strncmp(text, "(k)", 3) == 0) text += 3;
-    b->key_name = text;
+    b->key_name = std::string_view(text).substr(0, kBindingNameChars);
     return 1;
 }
 

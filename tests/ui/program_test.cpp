@@ -101,6 +101,27 @@ TEST_F(ProgramTest, RunsOnGeneratedDataUntilAskedToQuit) {
     EXPECT_NE(log.find("] Window shutdown complete\n", close), std::string::npos);
 }
 
+TEST_F(ProgramTest, ChangedSettingsSurviveARestart) {
+    dir.write("home/Skarvo/config", "video_mode=Windowed\nfov=90\nwarp_drive=on\n");
+    for (int run_number = 1; run_number <= 2; run_number++) {
+        fs::remove(dir.path() + "home/Skarvo/lastlog.txt");
+        ProgramRun run = start_program(dir, {"--nosound"});
+        ASSERT_GT(run.pid, 0);
+        bool started = wait_for_log(dir, "Init time\n", 120);
+        kill(run.pid, SIGTERM);
+        int code = wait_exit(run);
+        ASSERT_TRUE(started) << dir.read("stderr.txt");
+        EXPECT_EQ(code, 0) << dir.read("stderr.txt");
+        std::string log = dir.read("home/Skarvo/lastlog.txt");
+        EXPECT_EQ(log.find("no setting \"warp_drive\"") != std::string::npos, run_number == 1) << log;
+        std::string config = dir.read("home/Skarvo/config");
+        EXPECT_NE(config.find("\nfov=90.000000\n"), std::string::npos) << run_number << config;
+        EXPECT_NE(config.find("\nvideo_mode=Windowed\n"), std::string::npos) << run_number << config;
+        EXPECT_NE(config.find("\ntrack=rabbithill\n"), std::string::npos) << run_number << config;
+        EXPECT_EQ(config.find("warp_drive"), std::string::npos);
+    }
+}
+
 TEST_F(ProgramTest, DamagedGameDataStopsStartUpWithExitCodeOne) {
     {
         std::fstream f(dir.path() + "data/zzzz.saf", std::ios::in | std::ios::out | std::ios::binary);

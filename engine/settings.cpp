@@ -121,6 +121,7 @@ void add_setup_rows(std::vector<Setting>* rows) {
 
 struct Table {
     std::vector<Setting> rows;
+    std::vector<const Setting*> by_key;  // the rows sorted by key, for look-ups
     char slot_keys[kGateSlots][8];
     char slot_labels[kGateSlots][10];
     char history_keys[kServerHistoryEntries][24];
@@ -198,6 +199,9 @@ const Table& table() {
     static Table* t = [] {
         static Table storage;
         build(&storage);
+        for (const Setting& s : storage.rows) storage.by_key.push_back(&s);
+        std::sort(storage.by_key.begin(), storage.by_key.end(),
+                  [](const Setting* a, const Setting* b) { return std::strcmp(a->key, b->key) < 0; });
         return &storage;
     }();
     return *t;
@@ -246,9 +250,10 @@ std::span<const Setting> settings_table() { return table().rows; }
 
 const Setting* setting_find(const char* key) {
     if (!key) return nullptr;
-    for (const Setting& s : table().rows)
-        if (std::strcmp(s.key, key) == 0) return &s;
-    return nullptr;
+    const std::vector<const Setting*>& keys = table().by_key;
+    auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                               [](const Setting* s, const char* k) { return std::strcmp(s->key, k) < 0; });
+    return it != keys.end() && std::strcmp((*it)->key, key) == 0 ? *it : nullptr;
 }
 
 void settings_reset_defaults() {

@@ -43,14 +43,30 @@ std::string excerpt(const char* s) {
     return out;
 }
 
+// The stream's bytes, a block at a time.
+struct ByteReader {
+    VfsFile* f = nullptr;
+    char block[4096];
+    size_t pos = 0, len = 0;
+
+    int next() {
+        if (pos == len) {
+            len = vfs_read(f, block, sizeof block);
+            pos = 0;
+            if (len == 0) return -1;
+        }
+        return static_cast<unsigned char>(block[pos++]);
+    }
+};
+
 // The next line without its line feed, at most kCfgLineChars bytes of it.
 // False at the end of the stream.
-bool read_line(VfsFile* f, std::string* line, bool* cut, bool* nul) {
+bool read_line(ByteReader* in, std::string* line, bool* cut, bool* nul) {
     line->clear();
     *cut = *nul = false;
-    int c = vfs_getc(f);
+    int c = in->next();
     if (c < 0) return false;
-    for (; c >= 0 && c != '\n'; c = vfs_getc(f)) {
+    for (; c >= 0 && c != '\n'; c = in->next()) {
         if (c == 0) *nul = true;
         if (line->size() < size_t(kCfgLineChars))
             *line += char(c);
@@ -103,9 +119,11 @@ std::string track_text() {
 int cfg_read_stream(VfsFile* f) {
     Reader r;
     r.set_on_line.assign(settings_table().size(), 0);
+    ByteReader in;
+    in.f = f;
     std::string line;
     bool cut = false, nul = false;
-    while (read_line(f, &line, &cut, &nul)) {
+    while (read_line(&in, &line, &cut, &nul)) {
         r.line++;
         if (cut) warn(&r, "longer than %d characters; the rest of it is ignored", kCfgLineChars);
         if (nul) {

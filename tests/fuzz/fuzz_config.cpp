@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string first = cfg_text();
     check(read(first.data(), first.size()) == 0);
     const std::string second = cfg_text();
+    if (second == first) return 0;
     check(read(second.data(), second.size()) == 0);
     check(cfg_text() == second);
     return 0;

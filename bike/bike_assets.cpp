@@ -1,5 +1,7 @@
 #include "bike/bike_assets.h"
 
+#include "engine/message_log.h"
+#include "engine/model.h"
 #include "engine/render_options.h"
 #include "engine/shape.h"
 #include "engine/texture.h"
@@ -90,6 +92,26 @@ uint32_t bike_number_texture_make(const char* text, const uint8_t background[3],
 }
 void bike_texture_delete(uint32_t texture) { tex_delete(texture); }
 
-// ---- The model cache is not part of the program yet: no model loads. ----
-
-ModelPart* bike_load_model_variant(const char*, const char*, int) { return nullptr; }
+ModelPart* bike_load_model_variant(const char* model, const char* texture, int warn) {
+    if (!model) return nullptr;
+    char variant[1024];
+    if (!texture || !bike_skin_variant_name(variant, sizeof variant, model, texture, ".zm")) {
+        ModelPart* m = model_load(model);
+        if (!m && warn) util_printf_message("Warning: Can't load %.900s", model);
+        return m;
+    }
+    if (ModelPart* m = model_load(variant)) return m;
+    const char* folder_end = std::strrchr(texture, '/');
+    if (!folder_end) {
+        if (warn) util_printf_message("Warning: Can't load %.900s", variant);
+        return nullptr;
+    }
+    // The variant's file name beside the texture, in the texture's folder.
+    const char* file = std::strrchr(variant, '/');
+    file = file ? file + 1 : (variant[0] == '@' ? variant + 1 : variant);
+    char beside[1024];
+    int n = std::snprintf(beside, sizeof beside, "%.*s%s", int(folder_end + 1 - texture), texture, file);
+    ModelPart* m = n > 0 && size_t(n) < sizeof beside ? model_load(beside) : nullptr;
+    if (!m && warn) util_printf_message("Warning: Can't load %.450s or %.450s", variant, beside);
+    return m;
+}

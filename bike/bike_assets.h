@@ -1,8 +1,7 @@
 #pragma once
 // The bike's models, shapes and textures: the naming rules of skin variants,
-// and the loaders behind them. Shapes come from the shape cache and textures
-// from the texture manager; the model cache is not part of the program yet, so
-// until it is, no model loads and the bike runs without them.
+// and the loaders behind them: models from the model cache, shapes from the
+// shape cache and textures from the texture manager.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +14,9 @@ struct CollisionShape;
 // 1 with the name, 0 when there is none (or it does not fit).
 int bike_skin_variant_name(char* out, size_t out_size, const char* model, const char* texture, const char* ext);
 
-// The model's skin variant for the texture, falling back as the model cache allows; NULL when none loaded.
+// The model's skin variant for the texture (also looked for in the texture's
+// folder), or the model itself without a texture or variant name; NULL when
+// none loaded, with "Warning: Can't load ..." when warn is set.
 ModelPart* bike_load_model_variant(const char* model, const char* texture, int warn);
 // Normal and specular maps of a texture: "_norm"/"_spec" with ".seq", ".png", ".ppm" after the
 // texture's stem, then after the fallback's stem; 0 when none loaded, and none

@@ -1,5 +1,9 @@
 #include "bike/bike_run_state.h"
 
 #include "bike/bike_ground.h"
+#include "bike/engine_sound.h"
 
-void bike_reset_run_state() { bike_ground_use(nullptr); }
+void bike_reset_run_state() {
+    bike_ground_use(nullptr);
+    engsnd_set_sound(nullptr);
+}

@@ -1,4 +1,5 @@
 #pragma once
 // The bikes' part of a fresh run: no ground to ride on until a track points
-// the bikes at its terrain. The model table and the shape caches stay.
+// the bikes at its terrain, no sound driver for engine voices until one opens.
+// The model table, the shape caches and the engine-sound caches stay.
 void bike_reset_run_state();

@@ -1,5 +1,7 @@
 #include "bike/bike_table.h"
 
+#include "bike/rider_skeleton.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -199,7 +201,7 @@ constexpr BikeInfo bike_row(const char* name, const char* bike_class, const Engi
     b.forearm = 1.15f;
     b.thigh = 1.328f;
     b.shin = 1.701f;
-    b.pose_table = nullptr;
+    b.pose_table = &g_rider_rest_pose;
     return b;
 }
 

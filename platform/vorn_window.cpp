@@ -258,6 +258,19 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
         vorn_set_error("Can't start the video system\n");
         return nullptr;
     }
+    // A display that is there but refuses for a moment (another program
+    // switching its mode) makes SDL settle for an invisible driver: try again
+    // for up to two seconds before giving up on it.
+    const char* display = SDL_getenv("DISPLAY");
+    for (int attempt = 0; attempt < 20 && display && *display && invisible_driver_unasked(); attempt++) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(100);
+        if (vorn_sdl_video_init() != 0) {
+            vorn_log("SDL video: %s\n", SDL_GetError());
+            vorn_set_error("Can't start the video system\n");
+            return nullptr;
+        }
+    }
     if (invisible_driver_unasked()) {
         vorn_log("SDL video: only the '%s' driver, which shows nothing\n", SDL_GetCurrentVideoDriver());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

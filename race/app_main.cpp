@@ -8,11 +8,13 @@
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/sys_files.h"
+#include "engine/vfs.h"
 #include "platform/vorn_devices.h"
 #include "platform/vorn_error.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_run_state.h"
 #include "platform/vorn_signals.h"
+#include "platform/vorn_sound.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "race/app_hooks.h"
@@ -43,8 +45,6 @@ VornWindow* g_app_window = nullptr;
 namespace {
 
 MainLoop* g_loop = nullptr;
-
-constexpr int kAudioFramesPerTick = 690;     // 88320 Hz / 128
 
 // The message lines count their time on the main loop's elapsed time.
 double loop_elapsed() { return g_loop ? g_loop->total_elapsed : 0; }
@@ -128,18 +128,34 @@ VornWindow* open_window(MainLoop* L) {
     return vorn_gl_window_open("Skarvo", w, h, depth | VORN_WINDOW_FULLSCREEN, 0, 16, 0, 0);
 }
 
+// "--record-audio" mixes into its file at 88320 Hz, one block of
+// kAudioFramesPerTick frames a tick; otherwise the playback driver plays
+// unless "--nosound". Without a driver the game runs silent.
 void open_sound(MainLoop* L) {
     if (!g_cmdline.record_audio.empty()) {
-        // The read-back driver at 88320 Hz with kAudioFramesPerTick frames a
-        // block opens here once the toolkit has its sound drivers; its mix
-        // goes to a temporary file renamed over the named one at shutdown, so
-        // that file is replaced by a whole recording or not at all. Nothing is
-        // mixed yet: the named file is left as it is.
-        (void)L;
-        (void)kAudioFramesPerTick;
+        // Written beside the file and put in its place at shutdown, so that
+        // file is replaced by a whole recording or not at all.
+        L->audio_file = vfs_fopen_replace(g_cmdline.record_audio.c_str());
+        if (!L->audio_file) vorn_log("Can't create %s\n", g_cmdline.record_audio.c_str());
+        L->sound = vorn_sound_open_readback(L->window, kAudioRate, kAudioFramesPerTick);
     } else if (!g_cmdline.nosound) {
-        // So does the playback driver.
+        L->sound = vorn_sound_open(L->window);
     }
+    L->sound_open = L->sound != nullptr;
+    if (!L->sound_open) vorn_log(g_cmdline.nosound ? "Sound off\n" : "No sound: running silent\n");
+    engsnd_set_sound(L->sound);
+}
+
+void close_sound(MainLoop* L) {
+    engsnd_set_sound(nullptr);
+    if (L->sound) vorn_sound_close(L->sound);
+    L->sound = nullptr;
+    L->sound_open = 0;
+    // A run that recorded nothing leaves the named file as it was.
+    if (L->audio_file && L->audio_blocks == 0) vfs_fclose(L->audio_file);
+    else if (L->audio_file && !vfs_fclose_replace(L->audio_file))
+        vorn_log("Can't write %s\n", g_cmdline.record_audio.c_str());
+    L->audio_file = nullptr;
 }
 
 void bind_inputs(MainLoop* L) {
@@ -180,8 +196,7 @@ int shutdown(MainLoop* L) {
     phys_close();
     vorn_array_free(&g_camera_path);
     release_inputs(L);
-    if (L->audio_file) std::fclose(L->audio_file);
-    L->audio_file = nullptr;
+    close_sound(L);
     vorn_fatal_cleanup_remove(close_window_for_fatal);
     vorn_gl_window_close(g_app_window);
     g_app_window = nullptr;

@@ -1,13 +1,16 @@
 #include "race/main_loop.h"
 
+#include "bike/bike.h"
 #include "bike/engine_sound.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
+#include "engine/vfs.h"
 #include "platform/vorn_devices.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_signals.h"
+#include "platform/vorn_sound.h"
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
@@ -21,6 +24,7 @@
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "world/projection.h"
+#include "world/terrain_pages.h"
 
 #include <cmath>
 
@@ -57,14 +61,26 @@ void choose_view(MainLoop* L) {
     L->view = view_choose(L->view, f);
 }
 
+// Until the scene renderer keeps the view's eye, the engines are heard from
+// the viewed bike (as from its rider), else from the world's corner.
+SoundListener sound_listener() {
+    SoundListener l{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
+    if (!viewed_has_bike()) return l;
+    dBodyID frame = g_race.bikes[g_viewed_slot]->bodies[kBodyFrame];
+    const dReal* r = dBodyGetRotation(frame);
+    l.eye = phys_vec(dBodyGetPosition(frame));
+    l.velocity = phys_vec(dBodyGetLinearVel(frame));
+    l.right = {float(r[0]), float(r[4]), float(r[8])};
+    return l;
+}
+
 void engine_sound_step(MainLoop* L) {
     if (!L->sound_open) return;
     bool menu_open = g_menu.screen != -1;
     double g = engine_sound_gain(L->paused, L->view == kViewEditor, menu_open, loop_viewing_local_human());
     double gain = g * g_settings.volume.value * 0.1;
-    for (int s = 0; s < kRiderSlots; s++)
-        if (g_race.bikes[s] && engsnd_active(s)) engsnd_update(s, gain);
-    // The driver commit waits for the toolkit's sound drivers.
+    engsnd_update_slots(float(gain), sound_listener());
+    vorn_sound_commit(L->sound);
 }
 
 void frame_step(MainLoop* L) {
@@ -126,8 +142,10 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     float fov = float(g_settings.fov.value);
     if (vorn_window_is_headless(L->window))
         scene_frustum_extents(float(f->width), float(f->height), fov, &g_race.frustum_hx, &g_race.frustum_hy);
-    else
+    else {
         scene_set_projection(float(f->width), float(f->height), fov);
+        if (L->view != kViewTitle && L->view != kViewEditor) view_draw_ground_from_start();
+    }
     loop_phase("Draw\n");
     view_draw(L->view, L->opt.hud_shown != 0);
     loop_phase("Draw Info\n");
@@ -195,7 +213,7 @@ bool loop_frame(MainLoop* L) {
     while (!g_quit && L->simulated_time < L->due_time) loop_tick(L);
     warp_restart(L);
     if (L->view != kViewTitle) {
-        // No terrain is drawn yet, so its pages need no work each frame.
+        if (g_race.terrain) terrain_update_step(g_race.terrain);
         util_expire_messages(L->total_elapsed);
     }
     loop_phase("Next Frame\n");
@@ -262,7 +280,12 @@ void loop_tick(MainLoop* L) {
         loop_phase("Tic\n");
         if (!L->paused && L->view != kViewTitle && (g_net.socket < 0 || g_net.estimated_server_tick >= 1)) {
             race_tick();
-            // Reading the mixed block for "--record-audio" waits for the read-back driver.
+            if (L->audio_file && L->sound) {
+                if (const uint8_t* block = vorn_sound_read_block(L->sound)) {
+                    vfs_write(L->audio_file, block, kAudioFramesPerTick * 2);
+                    L->audio_blocks++;
+                }
+            }
         }
     }
     loop_phase("Next Tic\n");

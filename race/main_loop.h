@@ -11,13 +11,21 @@
 
 struct VornWindow;
 struct VornAxis;
+struct VornSound;
+struct VfsFile;
+
+// "--record-audio": the mix at 88320 Hz, one block of 690 stereo frames a tick.
+constexpr int kAudioRate = 88320;
+constexpr int kAudioFramesPerTick = 690;
 
 struct MainLoop {
     VornWindow* window = nullptr;
     LoopOptions opt;            // caption, HUD, glFinish, frame-rate lock, warp
     int windowed = 0;           // the window was opened in the "Windowed" video mode
     int sound_open = 0;         // a sound driver is open
-    FILE* audio_file = nullptr; // "--record-audio"
+    VornSound* sound = nullptr; // the open driver
+    VfsFile* audio_file = nullptr;  // "--record-audio", renamed into place at shutdown
+    int64_t audio_blocks = 0;       // blocks written to it
 
     int view = kViewTitle;
     int paused = 0;

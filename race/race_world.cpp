@@ -1,5 +1,6 @@
 #include "race/race_world.h"
 
+#include "bike/engine_sound.h"
 #include "engine/race_state.h"
 #include "platform/vorn_log.h"
 #include "race/app_hooks.h"
@@ -27,6 +28,7 @@ void race_world_create() {
 
 void race_world_destroy() {
     vorn_log("Deallocating bikes\n");
+    engsnd_free_slots();
     vorn_log("Finished deallocating bikes\n");
     phys_world_destroy(g_world);
     g_world = nullptr;

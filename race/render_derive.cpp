@@ -1,6 +1,7 @@
 #include "race/render_derive.h"
 
 #include "race/app_hooks.h"
+#include "world/track.h"
 
 #include <algorithm>
 
@@ -21,6 +22,13 @@ void render_options_from_settings(RenderOptions* r) {
     double s = std::clamp(100 - md, 0.0, 100.0) * 0.02;
     if (s > 1) s = s * s * s;
     r->lod_scale = float(s);
+    g_track_texture_method = render_texture_method(int(app_setting("render_texture")));
+}
+
+int render_texture_method(int setting) {
+    // Software, Hardware/Copy, Hardware/Direct, Shaders/Copy, Shaders/Direct.
+    static const int kMethods[5] = {1, 2, 3, 2, 3};
+    return setting >= 0 && setting < 5 ? kMethods[setting] : 1;
 }
 
 void render_options_from_gl(RenderOptions* r, int framebuffer_objects, int shaders_built) {

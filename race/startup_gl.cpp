@@ -14,6 +14,7 @@
 #include "platform/vorn_window_headless.h"
 #include "race/app_hooks.h"
 #include "race/render_derive.h"
+#include "world/terrain_gpu.h"
 #include "world/track.h"
 
 #include <GL/gl.h>
@@ -40,6 +41,7 @@ void startup_gl_first_frame(VornWindow* w) {
     if (gl) {
         gl_init_extensions();
         tex_set_driver(tex_driver_gl());
+        g_terrain_gpu = terrain_gpu_gl();
     }
     g_fbo_available = g_gl_caps.framebuffer_object && g_gl_caps.texture_units >= 4;
     int built = gl && app_setting("use_shader") != 0 && g_fbo_available ? shader_init() : 0;

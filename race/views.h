@@ -18,6 +18,10 @@ int view_tab_next(int mode, bool editor_enabled);
 
 // Draws the view; the riding views add the race HUD when it is shown.
 void view_draw(int mode, bool hud_shown);
+// Until the scene renderer and its cameras are there: the loaded track's
+// ground from behind its starting grid, looking down the start, in the
+// projection already set. Needs the GL context.
+void view_draw_ground_from_start();
 // The controls fly the chase, orbit or free camera while a robot or a replay is watched.
 void view_camera_control(int mode, const float* controls);
 // Leaving the editor: the terrain is brought up to date and every bike lifted clear of it.

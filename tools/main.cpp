@@ -3,13 +3,17 @@
 // program.
 #include "engine/rmd160.h"
 #include "engine/sys_files.h"
+#include "tools/bike_models.h"
 #include "tools/data_set.h"
 #include "tools/data_version.h"
 #include "tools/digest_source.h"
+#include "tools/engine_sounds.h"
 #include "tools/font_sheets.h"
 #include "tools/ground_textures.h"
+#include "tools/rider_models.h"
 #include "tools/screen_images.h"
 #include "tools/skins.h"
+#include "tools/statue_models.h"
 #include "tools/stock_shapes.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "tools/track_rabbithill.h"
@@ -28,6 +32,10 @@ static void (*const kWriters[])(DataSet*) = {
     skins_write,
     screen_images_write,
     font_sheets_write,
+    statue_models_write,
+    bike_models_write,
+    rider_models_write,
+    engine_sounds_write,
 };
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #pragma once
 // The seven stock collision shapes every bike model uses: frame, upper fork,
 // lower fork, swingarm, both wheels and the rider.
+#include "bike/vec3.h"
 #include "tools/data_set.h"
 #include "tools/shape_writer.h"
 
@@ -8,9 +9,6 @@
 #include <vector>
 
 // Rest geometry shared by every bike model (feet; x right, y up, z backwards).
-struct Vec3f {
-    float x, y, z;
-};
 constexpr Vec3f kFrontWheelPos{0, 1.09f, 1.11f};
 constexpr float kFrontRing = 5.0f / 6, kFrontTube = 1.0f / 3;
 constexpr Vec3f kRearWheelPos{0, 1.04f, 6.0f};

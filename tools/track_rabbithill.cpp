@@ -3,6 +3,7 @@
 // map, timing gates, lighting) follows from it.
 #include "tools/track_rabbithill.h"
 
+#include "tools/statue_models.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "world/terrain_heightfield.h"
 
@@ -326,6 +327,7 @@ struct TrackLight {
     float fog[3] = {0.72f, 0.77f, 0.84f};
     float fog_density = 0.0007f;
     float near_plane = 0.25f, far_plane = 6000.0f;
+    int dynamic_lighting = 1;  // ground normal maps where the shader pages are chosen
 };
 
 std::string lighting_text(const TrackLight& l) {
@@ -337,7 +339,46 @@ std::string lighting_text(const TrackLight& l) {
     s += fmt("fog [ %g %g %g ] %g\n", l.fog[0], l.fog[1], l.fog[2], l.fog_density);
     s += fmt("near_plane %g\n", l.near_plane);
     s += fmt("far_plane %g\n", l.far_plane);
+    s += fmt("dynamic_lighting %g\n", l.dynamic_lighting);
     return s;
+}
+
+// Trackside statues: the tent between the start chute and the finish straight,
+// banners along both facing the riders, straw bales in pairs on the inside of
+// every turn of the lap, all well off the prepared beds.
+std::vector<StatuePlace> trackside(const Course& c, const Course& chute) {
+    std::vector<StatuePlace> out;
+    auto beside = [&](const CentrePoint& p, float lateral, StatueKind kind, float yaw) {
+        out.push_back({kind, p.x - p.dz * lateral, 0, p.z + p.dx * lateral, yaw});
+    };
+    // Yaws: a statue's front (-z) faces (-sin a, -cos a); its x axis is (cos a, -sin a).
+    auto facing = [](float fx, float fz) { return std::atan2(-fx, -fz); };
+    auto along = [](const CentrePoint& p) { return std::atan2(-p.dz, p.dx); };
+    // Left of the chute, facing it: halfway to the finish straight.
+    const CentrePoint& pits = point_at(chute, 0, 40);
+    beside(pits, 45, kStatueTent, facing(pits.dz, -pits.dx));
+    for (float at : {200.0f, 300.0f, 400.0f}) {  // right of the chute, past the gates
+        const CentrePoint& p = point_at(chute, 0, at);
+        beside(p, -28, kStatueBanner, facing(-p.dz, p.dx));
+    }
+    for (float at : {150.0f, 270.0f, 390.0f}) {  // left of the finish straight
+        const CentrePoint& p = point_at(c, 0, at);
+        beside(p, 30, kStatueBanner, facing(p.dz, -p.dx));
+    }
+    for (int leg = 0; leg < kLegs; leg++) {
+        if (kCourse[leg].turn_deg == 0) continue;
+        const float inside = kCourse[leg].turn_deg > 0 ? 1.0f : -1.0f;
+        for (float at : {0.3f, 0.5f, 0.7f}) {
+            const CentrePoint& p = point_at(c, leg, at);
+            for (float shift : {-1.6f, 1.6f}) {
+                CentrePoint q = p;
+                q.x += p.dx * shift;
+                q.z += p.dz * shift;
+                beside(q, inside * 23, kStatueHayBale, along(p));
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -466,6 +507,7 @@ void track_rabbithill_write(DataSet* set) {
     for (int i = 0; i < kLapCheckpoints; i++) gates += fmt("%g ", i);
     gates += "\n";
     add(set, "timing_gates", gates);
+    add(set, "statues", statues_file_text(trackside(course, chute)));
 
     terrain_free(t);
     delete t;

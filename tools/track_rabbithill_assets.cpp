@@ -1,5 +1,5 @@
 // What the default track's files name besides its own folder and its ground
-// materials: the sky faces and the starting gate's picture and collision shape.
+// materials: the sky faces (the starting gate comes with the statues).
 #include "tools/track_rabbithill.h"
 
 #include <cmath>
@@ -36,19 +36,6 @@ std::string ppm(int side, const uint8_t colour[3], int variation, uint32_t seed,
     return s;
 }
 
-// The starting gate's bar: a row of spheres across the gate, as its ".shp".
-std::string startgate_shape() {
-    const int spheres = 5;
-    std::string s = std::to_string(spheres) + "\n";
-    char buf[128];
-    for (int i = 0; i < spheres; i++) {
-        double x = -1.4 + 0.7 * i;
-        std::snprintf(buf, sizeof buf, "%g 1.2 0 0.4 0.5 2500 250\n", x);
-        s += buf;
-    }
-    return s;
-}
-
 }  // namespace
 
 void track_rabbithill_assets_write(DataSet* set) {
@@ -60,8 +47,4 @@ void track_rabbithill_assets_write(DataSet* set) {
         data_add_member(set, face, ppm(64, zenith, 2, seed++, horizon));
     data_add_member(set, "sky-u.ppm", ppm(64, zenith, 2, seed++));
     data_add_member(set, "sky-env.ppm", ppm(64, horizon, 4, seed++, zenith));
-
-    const uint8_t steel[3] = {150, 152, 158};
-    data_add_member(set, "startgate.ppm", ppm(32, steel, 10, seed++));
-    data_add_member(set, "startgate.shp", startgate_shape());
 }

@@ -1,4 +1,5 @@
 // The "lighting" file: keyword lines for sun, ambient light, planes, sky, fog and flares.
+#include "engine/model_draw.h"
 #include "engine/race_state.h"
 #include "world/lighting.h"
 #include "world/track_assets.h"
@@ -120,6 +121,8 @@ void track_lighting_read(const ScanSource* src) {
     }
 
     lighting_finish(&l);
+    // Models lit by their own colour borrow the ambient light and give it back.
+    model_set_ambient(l.global_ambient, l.ambient);
     static const char* const kSkyDefaults[5] = {"@sky-n.ppm", "@sky-e.ppm", "@sky-s.ppm", "@sky-w.ppm", "@sky-u.ppm"};
     for (int i = 0; i < 5; i++)
         if (!g_race.sky_textures[i]) g_race.sky_textures[i] = load_texture(kSkyDefaults[i]);

@@ -8,7 +8,10 @@
 #include "world/terrain.h"
 #include "world/terrain_decals.h"
 #include "world/terrain_heightfield.h"
+#include "world/terrain_gpu.h"
+#include "world/terrain_lod.h"
 #include "world/terrain_query.h"
+#include "world/terrain_textures.h"
 #include "world/track_assets.h"
 #include "world/track_file.h"
 #include "engine/scan.h"
@@ -157,12 +160,6 @@ void build_normal_image(TerrainRecord* t) {
     t->shading = shading;
 }
 
-int power_of_two_at_least(int need, int cap) {
-    int side = 1;
-    while (side < need && side < cap) side <<= 1;
-    return side;
-}
-
 }  // namespace
 
 VfsFile* terrain_open(const char* folder, const char* name, const char* mode, int report) {
@@ -198,9 +195,9 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
         vorn_log("%s\n", hex);
     }
 
-    int fbo = g_track_assets.framebuffer_objects && g_track_assets.framebuffer_objects();
+    uint32_t framebuffer = requested_method == 3 ? g_terrain_gpu.framebuffer_create() : 0;
     int method, page_size;
-    if (requested_method == 3 && fbo) {
+    if (framebuffer) {
         method = 3;
         page_size = g_render.ground_page_size;
     } else {
@@ -215,15 +212,18 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
     // The heights and images are read into buffers of their own first, so that
     // the terrain's arrays are only made once the data behind them is there.
     std::vector<uint8_t> shading, shadows;
-    if (!read_shading(n, folder, &shading) || !read_shadows(n, folder, &shadows)) return 0;
-
-    if (!terrain_create(t, header.k, header.cell_size)) return 0;
+    if (!read_shading(n, folder, &shading) || !read_shadows(n, folder, &shadows) ||
+        !terrain_create(t, header.k, header.cell_size)) {
+        if (framebuffer) g_terrain_gpu.framebuffer_delete(framebuffer);
+        return 0;
+    }
     t->min_height = header.min_height;
     t->max_height = header.max_height;
     for (size_t i = 0; i < samples.size(); i++) terrain_set_sample16(t, int64_t(i), samples[i]);
     std::vector<uint16_t>().swap(samples);
-    // The level-of-detail error pass belongs to the terrain mesh; its arrays are ready.
+    terrain_compute_lod_errors(t, kLodUnlimitedBudget);
     t->texture_method = method;
+    t->framebuffer = framebuffer;
     t->page_size = page_size;
     t->ground_normal_maps = normal_maps;
     std::memcpy(t->shading, shading.data(), shading.size());
@@ -243,12 +243,7 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
         return 0;
     }
     if (t->ground_normal_maps) build_normal_image(t);
-
-    int v = t->lowdetail_per_side;
-    t->lowdetail_texel_scale = 1.0f / float(power_of_two_at_least((2 << t->k) - 384 * v + 512, 512));
-    t->dirty_position = 0;
-    if (t->texture_method != 1 && g_render.debug_level >= 1)
-        vorn_log("%dx%d low detail textures needed for %dx%d field\n", v, v, t->n, t->n);
+    terrain_create_textures(t);
 
     terrain_read_decals(t, folder);
     return 1;

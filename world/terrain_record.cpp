@@ -2,6 +2,7 @@
 #include "world/terrain.h"
 
 #include "engine/render_options.h"
+#include "world/terrain_textures.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -73,6 +74,7 @@ int terrain_create(TerrainRecord* t, int k, float cell_size) {
 }
 
 void terrain_free(TerrainRecord* t) {
+    terrain_release_textures(t);
     std::free(t->heights);
     std::free(t->node_bits);
     std::free(t->node_thresholds);

@@ -1,21 +1,18 @@
 #include "world/track_assets.h"
 
-#include "engine/gl_setup.h"
+#include "engine/model.h"
 #include "engine/shape.h"
 #include "engine/texture.h"
 
 namespace {
 
-ModelPart* no_model(const char*) { return nullptr; }
-// Framebuffer objects count with at least 4 texture units.
-int framebuffer_objects() { return g_gl_caps.framebuffer_object && g_gl_caps.texture_units >= 4; }
 size_t texture_bytes() { return size_t(tex_memory_bytes()); }
 
 }  // namespace
 
 TrackAssets track_assets_default() {
-    return TrackAssets{tex_load,          tex_name_by_tid,    img_load_cached,     no_model,     shape_instance_new,
-                       shape_instance_free, shape_get_radius, framebuffer_objects, texture_bytes};
+    return TrackAssets{tex_load,          tex_name_by_tid,    img_load_cached,     model_load,   shape_instance_new,
+                       shape_instance_free, shape_get_radius, texture_bytes};
 }
 
 TrackAssets g_track_assets = track_assets_default();

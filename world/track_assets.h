@@ -1,8 +1,7 @@
 #pragma once
 // The resources that track files name: textures, CPU images, models and
-// collision shapes. By default the texture manager and the shape cache serve
-// them; the model cache installs its loader here (until then no model loads),
-// and tests replace single entries.
+// collision shapes. By default the texture manager, the model cache and the
+// shape cache serve them; tests replace single entries.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +18,6 @@ struct TrackAssets {
     CollisionShape* (*shape_instance)(const char* name);  // a new instance, or nullptr
     void (*shape_free)(CollisionShape* shape);
     float (*shape_radius)(const CollisionShape* shape);
-    int (*framebuffer_objects)();                  // the driver offers them
     size_t (*texture_bytes)();                     // texture memory in use, for the debug log
 };
 

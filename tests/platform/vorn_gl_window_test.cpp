@@ -25,8 +25,13 @@ struct GlWindow : ::testing::Test {
             if (std::getenv("CI")) FAIL() << "no display for the window tests";
             GTEST_SKIP() << "no display";
         }
-        w = vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0);
-        ASSERT_NE(w, nullptr);
+        // The virtual display now and then refuses a connection while the
+        // machine is busy; a few attempts tell that from a real failure.
+        for (int attempt = 0; attempt < 5 && !w; attempt++) {
+            if (attempt) vorn_sleep(0, 200000);
+            w = vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0);
+        }
+        ASSERT_NE(w, nullptr) << vorn_last_error();
     }
     void TearDown() override { vorn_gl_window_close(w); }
 

@@ -5,6 +5,7 @@
 #include "platform/vorn_events.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_signals.h"
+#include "platform/vorn_sound.h"
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
 #include "race/app_hooks.h"
@@ -21,9 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,6 +45,7 @@ struct Program : ::testing::Test {
         vfs_reset_for_tests();
         vorn_log_reset_for_tests();
         vorn_window_headless(1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // never the machine's own sound device
         app_hooks_reset();
         path_set_folder_opener_for_tests("true", 1);
         // The game data: an archive whose digest the program is told to expect.
@@ -127,6 +132,38 @@ TEST_F(Program, RunsWithTheRealWindowUnderTheVirtualDisplay) {
     EXPECT_EQ(g_race.frame_width, 320);
     for (size_t p : positions(text, {"Init time\n", "Show\n", "Close\n", "Deleting OpenGL context\n", "Done\n"}))
         EXPECT_NE(p, std::string::npos) << text;
+}
+
+// The sound opens after the window and closes before it; without sound the
+// game runs silent, and a recording lands in its file at shutdown.
+TEST_F(Program, SoundDriverChoiceAndItsShutdown) {
+    add_track("tracks/t1", "");
+    const std::string recording = data.path() + "out/mix.raw";
+    data.write("out/mix.raw", "the old file");
+    struct Case {
+        const char* audio_driver;  // SDL's
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // in this order in the log
+    } cases[] = {
+        {"dummy", {}, {"Options:\n", "Opening audio callback...\n", "Audio opened!\n", "Close\n",
+                       "Closing audio\n", "Window shutdown complete\n", "Done\n"}},
+        {"no-such-driver", {}, {"Opening audio callback...\n", "No audio device\n", "Opening waveOut audio...\n",
+                                "No audio device\n", "No sound: running silent\n", "Done\n"}},
+        {"dummy", {"--nosound"}, {"Sound off\n", "Init time\n", "Done\n"}},
+        {"dummy", {"--record-audio", recording}, {"Opening readback audio...\n", "Audio opened!\n", "Done\n"}},
+    };
+    for (const Case& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.audio_driver, 1);
+        vorn_log_reset_for_tests();
+        quit_at_first_tick();
+        EXPECT_EQ(run(c.args), 0);
+        std::string text = log();
+        for (size_t p : positions(text, c.lines)) EXPECT_NE(p, std::string::npos) << text;
+        EXPECT_FALSE(vorn_sound_is_open());
+    }
+    // No race ran, so no block was recorded: the old file stays, and nothing is left beside it.
+    EXPECT_EQ(data.read("out/mix.raw"), "the old file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path() + "out"), fs::directory_iterator{}), 1);
 }
 
 TEST_F(Program, ConnectDropsTheTrackAndOpensNoMenu) {

@@ -1,10 +1,16 @@
+#include "bike/bike.h"
+#include "bike/drivetrain.h"
+#include "bike/engine_sound.h"
 #include "engine/image.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
+#include "engine/vfs.h"
 #include "engine/vfs_index.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_keys.h"
+#include "platform/vorn_mixer.h"
+#include "platform/vorn_sound.h"
 #include "platform/vorn_window.h"
 #include "platform/vorn_window_headless.h"
 #include "race/app_hooks.h"
@@ -14,6 +20,7 @@
 #include "race/standings.h"
 
 #include "support/fake_system.h"
+#include "support/sox_stat.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -377,3 +384,62 @@ TEST_F(Loop, TitleViewWithoutTrackAndTabCycle) {
 }
 
 }  // namespace
+
+// "--record-audio": each race tick appends one read-back block of 690 stereo
+// frames at 88320 Hz; the riders' engines are in it at the main loop's gain,
+// and sox reads the file as unsigned 8-bit stereo of the run's length.
+TEST_F(Loop, RecordingTakesOneBlockOfTheMixEveryRaceTick) {
+    TempDir dir;
+    const std::string path = dir.path() + "mix.raw";
+    L.sound = vorn_sound_open_readback(w, kAudioRate, kAudioFramesPerTick);
+    ASSERT_NE(L.sound, nullptr);
+    L.sound_open = 1;
+    L.audio_file = vfs_fopen_replace(path.c_str());
+    ASSERT_NE(L.audio_file, nullptr);
+    engsnd_set_sound(L.sound);
+    PhysWorld* world = phys_world_create();
+    Bike* bike = bike_create(world, "cr250(2007)", 0, "1", nullptr, nullptr, nullptr, nullptr);
+    g_race.bikes[0] = bike;
+    engsnd_slot_init(0, bike, nullptr);
+    ASSERT_TRUE(engsnd_active(0));
+    bike->engine_speed = 6000 / kRadPerSecToRpm;
+    ride();
+
+    int64_t ticks = L.ticks_run;
+    for (int i = 0; i < 64; i++) ASSERT_TRUE(frame_after(16));
+    const int64_t riding = L.ticks_run - ticks;
+    const VornVoice* voice = engsnd_slot(0)->voice;
+    EXPECT_EQ(voice->volume, 32767);  // heard from its own rider
+    // Paused, the engine falls silent and no race tick records anything.
+    L.paused = 1;
+    ASSERT_TRUE(frame_after(16));
+    EXPECT_EQ(voice->volume, 0);
+    L.paused = 0;
+
+    EXPECT_EQ(vfs_fclose_replace(L.audio_file), 1);
+    L.audio_file = nullptr;
+    engsnd_slot_free(0);
+    engsnd_set_sound(nullptr);
+    vorn_sound_close(L.sound);
+    L.sound = nullptr;
+    g_race.bikes[0] = nullptr;
+    bike_free(bike);
+    phys_world_destroy(world);
+    phys_close();
+
+    const std::string mix = read_file(path);
+    ASSERT_EQ(mix.size(), size_t(riding) * 1380);
+    ASSERT_GT(riding, 120);
+    int loud = 0;
+    for (size_t i = 0; i < mix.size(); i++) loud += std::abs(int(uint8_t(mix[i])) - 128) > 8;
+    EXPECT_GT(loud, int(mix.size() / 20));  // silent only until the first sound made plays
+
+    if (!sox_installed()) {
+        if (std::getenv("CI")) FAIL() << "sox is not installed";
+        GTEST_SKIP() << "no sox";
+    }
+    SoxStat stat = sox_stat_u8(path, 88320, 2);
+    ASSERT_TRUE(stat.ok) << stat.text;
+    EXPECT_NEAR(stat.seconds, double(riding) / 128, 1e-3) << stat.text;
+    EXPECT_GT(stat.rms, 0.01) << stat.text;
+}

@@ -1,5 +1,6 @@
 #include "race/app_hooks.h"
 #include "race/render_derive.h"
+#include "world/track.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,15 @@ TEST_F(Derive, ConversionsTruncateAndClamp) {
         EXPECT_FLOAT_EQ(r.lod_bias, c.bias);
         EXPECT_FLOAT_EQ(r.lod_scale, c.scale);
     }
+}
+
+TEST_F(Derive, TheRenderTextureSettingChoosesTheTerrainMethod) {
+    const int methods[] = {1, 2, 3, 2, 3, 1, 1};  // the five settings, then two out of range
+    for (int i = 0; i < 7; i++) EXPECT_EQ(render_texture_method(i < 5 ? i : i * 40 - 250), methods[i]) << i;
+    use({{"render_texture", 2}});
+    RenderOptions r;
+    render_options_from_settings(&r);
+    EXPECT_EQ(g_track_texture_method, 3);
 }
 
 TEST_F(Derive, ShadersNeedTheSettingFramebuffersAndABuild) {

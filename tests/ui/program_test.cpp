@@ -1,5 +1,6 @@
 // The built program on the data the build generated: it must start, run until it
 // is asked to quit and shut down in order; damaged game data must stop it at once.
+#include "support/sox_stat.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,21 @@ struct ProgramRun {
     pid_t pid = -1;
 };
 
-// Starts the program with its own data and home folders; standard error goes to a file.
-ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& args = {}) {
+// Starts the program with its own data and home folders (and any further
+// variables given); standard error goes to a file.
+ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& args = {},
+                         const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env = {"QV_HOME=" + dir.path() + "data", "XDG_DATA_HOME=" + dir.path() + "home",
                                     "CI=true"};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    auto given = [&](const std::string& v) {
+        for (const std::string& e : env)
+            if (v.compare(0, v.find('=') + 1, e, 0, e.find('=') + 1) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; e++) {
         std::string v = *e;
-        if (v.rfind("QV_HOME=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("CI=", 0) == 0) continue;
-        env.push_back(v);
+        if (!given(v)) env.push_back(v);
     }
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
@@ -118,6 +126,40 @@ TEST_F(ProgramTest, ChangedSettingsSurviveARestart) {
         EXPECT_NE(config.find("\nvideo_mode=Windowed\n"), std::string::npos) << run_number << config;
         EXPECT_NE(config.find("\ntrack=rabbithill\n"), std::string::npos) << run_number << config;
         EXPECT_EQ(config.find("warp_drive"), std::string::npos);
+    }
+}
+
+// The mix of a run recorded at 88320 Hz, two unsigned bytes a frame: sox reads
+// it as the run's length, and whenever a race ran, an engine is heard in it
+// (a run that recorded nothing writes no file).
+TEST_F(ProgramTest, RecordsTheMixOfTheRunForSox) {
+    if (!sox_installed()) {
+        if (std::getenv("CI")) FAIL() << "sox is not installed";
+        GTEST_SKIP() << "no sox";
+    }
+    const std::string mix = dir.path() + "mix.raw";
+    // Off the shared virtual display: the recording needs no window anyone sees.
+    ProgramRun run = start_program(dir, {"--track", "rabbithill", "--record-audio", mix}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_GT(run.pid, 0);
+    bool started = wait_for_log(dir, "Init time\n", 120);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(run.pid, SIGTERM);
+    int code = wait_exit(run);
+    ASSERT_TRUE(started) << dir.read("stderr.txt");
+    EXPECT_EQ(code, 0) << dir.read("stderr.txt");
+    EXPECT_NE(dir.read("home/Skarvo/lastlog.txt").find("] Opening readback audio...\n"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(e.path().filename().string().find("mix.raw."), std::string::npos) << "left behind: " << e.path();
+    }
+    if (!fs::exists(mix)) return;
+    const uintmax_t bytes = fs::file_size(mix);
+    EXPECT_GT(bytes, 0u);
+    EXPECT_EQ(bytes % 1380, 0u);  // whole ticks
+    SoxStat stat = sox_stat_u8(mix, 88320, 2);
+    ASSERT_TRUE(stat.ok) << stat.text;
+    EXPECT_NEAR(stat.seconds, double(bytes) / (88320 * 2), 1e-3) << stat.text;
+    if (bytes >= 88320 * 2) {
+        EXPECT_GT(stat.rms, 0.01) << stat.text;
     }
 }
 

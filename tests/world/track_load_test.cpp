@@ -162,13 +162,23 @@ TEST_F(GeneratedTrack, LoadingTwiceAndFreeingLeavesNothingAndKeepsTheHash) {
         std::string bytes = read_file(dir + f);
         rmd160_update(&ctx, bytes.data(), bytes.size());
     }
-    // The one distinct shape file of the statues (eight starting gates), once.
-    VfsFile* shape = vfs_fopen("@startgate.shp", "rb");
-    ASSERT_NE(shape, nullptr);
-    char buf[4096];
-    size_t got = vfs_read(shape, buf, sizeof buf);
-    vfs_fclose(shape);
-    rmd160_update(&ctx, buf, got);
+    // Then each distinct shape file of the statues once, in the order they first
+    // appear: the starting gates' first, then the trackside objects'.
+    std::vector<std::string> shapes;
+    for (int32_t i = 0; i < g_objects.statues.count; i++) {
+        const char* name = track_statue(i)->shape_name;
+        if (name && std::find(shapes.begin(), shapes.end(), name) == shapes.end()) shapes.push_back(name);
+    }
+    ASSERT_GE(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0], "@startgate.shp");
+    for (const std::string& name : shapes) {
+        VfsFile* shape = vfs_fopen(name.c_str(), "rb");
+        ASSERT_NE(shape, nullptr) << name;
+        char buf[4096];
+        size_t got = vfs_read(shape, buf, sizeof buf);
+        vfs_fclose(shape);
+        rmd160_update(&ctx, buf, got);
+    }
     rmd160_final(&ctx);
     EXPECT_EQ(std::memcmp(ctx.digest, hash, 20), 0);
     track_free();
@@ -222,7 +232,7 @@ TEST_F(GeneratedTrack, GzippedTrackLoadsTheSame) {
     TempDir data;
     std::string game = SKARVO_GAME_DIR;
     data.write("zzzz.saf", read_file(game + "/zzzz.saf"));
-    for (const char* f : {"desc", "terrain.hf", "shadingx2.ppm", "tilemap", "tileinfo", "lighting", "timing_gates"}) {
+    for (const char* f : {"desc", "terrain.hf", "shadingx2.ppm", "tilemap", "tileinfo", "lighting", "timing_gates", "statues"}) {
         std::string path = data.write(std::string("rabbithill/") + f, read_file(game + "/rabbithill/" + f));
         ASSERT_EQ(std::system(("gzip -n '" + path + "'").c_str()), 0);
     }

@@ -8,6 +8,8 @@
 #include "engine/hook.h"
 #include "engine/settings.h"
 
+struct Bike;
+
 struct AppHooks {
     // Start-up, in the order app_main calls them; shutdown writes the file back.
     Hook<void()> video_modes_build;
@@ -16,6 +18,14 @@ struct AppHooks {
     Hook<void()> texture_lists_build;     // rider, helmet, bike and wheel graphics
     Hook<void()> config_read;   // "@config" into g_settings
     Hook<void()> config_write;
+
+    // The texture name chosen in one of the rider's graphics options
+    // ("rider_texture", "head_texture", "bike_texture", "wheel_texture");
+    // NULL (the built-in) for the bike's own.
+    Hook<const char*(const char*)> setting_texture;
+
+    // Race reset: the bike setup settings pushed into the local rider's new bike.
+    Hook<void(Bike*)> apply_bike_setup;
 
     // Menus; the screen state itself is g_menu (race/play_state.h). The menus
     // get pressed keys only, and kMenuDragCode while the pointer is held.

@@ -1,5 +1,13 @@
 #include "race/demo.h"
 
+#include <string>
+
+namespace {
+std::string g_play_file;  // kept for playback, which opens nothing yet
+}  // namespace
+
+void demo_set_play_file(const char* name) { g_play_file = name ? name : ""; }
+
 int demo_play_open() { return 0; }
 void demo_play_close() {}
 const char* demo_track_folder() { return nullptr; }

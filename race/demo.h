@@ -6,6 +6,13 @@
 // Nothing is recorded or played yet: no demo opens, so no rider is replayed.
 #include "race/rider_identity.h"
 
+// The file a race's recording goes to ("@": the home folder first).
+constexpr const char kDemoDefaultFile[] = "@demos/default.qvdemo";
+
+// The demo to play when a race is started with playback: the menus' pick (a
+// data name "@demos/..." or a path); empty: none.
+void demo_set_play_file(const char* name);
+
 // Playback of the demo given on the command line or picked in the menus, else
 // (time trial) the track's "fastlap.qvdemo", else "@demos/default.qvdemo".
 // 1 when it opened: the race's time limit, laps and start tick then come from

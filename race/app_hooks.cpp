@@ -25,6 +25,7 @@ constexpr DefaultSetting kDefaults[] = {
     {"skill", 0, "Novice"},
     {"minutes", 0, nullptr},
     {"laps", 5, nullptr},
+    {"ghost_fade_distance", 10, nullptr},
     {"time_trial_abort", 1, "Yes"},
     {"video_mode", 0, "Default Fullscreen"},
     {"ground_detail", 70, nullptr},
@@ -38,7 +39,12 @@ constexpr DefaultSetting kDefaults[] = {
     {"reflections", 1, "Yes"},
     {"model_detail", 50, nullptr},
     {"model_texture_detail", 9, nullptr},
+    {"lens_flare", 1, "Yes"},
+    {"hide_rider", 0, "No"},
     {"fov", 110, nullptr},
+    {"first_person_height", 0, nullptr},
+    {"first_person_angle", 0, nullptr},
+    {"billboard_optimize_lookahead", 8, nullptr},
     {"volume", 10, nullptr},
 };
 constexpr int kDefaultCount = int(sizeof kDefaults / sizeof kDefaults[0]);

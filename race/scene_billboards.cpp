@@ -97,10 +97,10 @@ void scene_group_textures(BillboardRef* list, int32_t n, int32_t k, const Billbo
     }
 }
 
-void scene_draw_billboards(const float eye[3], const float m[9]) {
+int32_t scene_billboard_order(const float eye[3], const float m[9], const BillboardRef** order) {
+    *order = nullptr;
     const int32_t count = g_objects.billboards.count;
-    if (count <= 0) return;
-    const Billboard* all = static_cast<const Billboard*>(vorn_array_at(&g_objects.billboards, 0));
+    if (count <= 0) return 0;
     const float axis[3] = {m[2], m[5], m[8]};
     const uint32_t eye_key = scene_depth_key(axis, eye, 0);
 
@@ -115,14 +115,24 @@ void scene_draw_billboards(const float eye[3], const float m[9]) {
     }
     const int32_t n = int32_t(g_list.size());
     float r[3];
-    if (n == 0 || !scene_camera_right(m, r)) return;
+    if (n == 0 || !scene_camera_right(m, r)) return 0;
     g_tmp.resize(g_list.size());
     scene_radix_sort(g_list.data(), g_tmp.data(), n);
 
     // The window is held to the list (a console or configuration value may be anything).
     const double lookahead = app_setting("billboard_optimize_lookahead");
     const int32_t k = !(lookahead > 1) ? 1 : lookahead >= double(n) ? n : int32_t(lookahead);
-    scene_group_textures(g_list.data(), n, k, all, r, eye);
+    scene_group_textures(g_list.data(), n, k, track_billboard(0), r, eye);
+    *order = g_list.data();
+    return n;
+}
+
+void scene_draw_billboards(const float eye[3], const float m[9]) {
+    const BillboardRef* order = nullptr;
+    const int32_t n = scene_billboard_order(eye, m, &order);
+    float r[3];
+    if (n == 0 || !scene_camera_right(m, r)) return;
+    const Billboard* all = track_billboard(0);
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -133,7 +143,7 @@ void scene_draw_billboards(const float eye[3], const float m[9]) {
     uint32_t bound = 0;
     bool open = false;
     for (int32_t i = 0; i < n; i++) {
-        const Billboard& b = all[g_list[size_t(i)].index];
+        const Billboard& b = all[order[i].index];
         if (!open || b.texture != bound) {
             if (open) glEnd();
             glBindTexture(GL_TEXTURE_2D, b.texture);

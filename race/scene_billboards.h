@@ -37,7 +37,12 @@ bool scene_billboards_overlap(const Billboard& a, const Billboard& b, const floa
 void scene_group_textures(BillboardRef* list, int32_t n, int32_t k, const Billboard* billboards, const float r[3],
                           const float eye[3]);
 
-// The billboards of the frame: keys, the sort, the grouping (window from
-// "billboard_optimize_lookahead") and the quads, counted in the scene's
-// statistics. m is the view rotation, eye the eye position.
+// The frame's billboards in drawing order: every billboard's key written, the
+// ones that take part (a texture, a tint alpha, in front of the eye) sorted
+// farthest first and grouped by texture (window from
+// "billboard_optimize_lookahead"). The count, with the list in *order (valid
+// until the next call); 0 when none is drawn (also when the view looks
+// straight up or down). m is the view rotation, eye the eye position.
+int32_t scene_billboard_order(const float eye[3], const float m[9], const BillboardRef** order);
+// The billboards of the frame as quads, counted in the scene's statistics.
 void scene_draw_billboards(const float eye[3], const float m[9]);

@@ -27,6 +27,8 @@ constexpr DefaultSetting kDefaults[] = {
     {"laps", 5, nullptr},
     {"ghost_fade_distance", 10, nullptr},
     {"time_trial_abort", 1, "Yes"},
+    {"bike", 0, "450sxf(2013)"},
+    {"number", 0, "999"},
     {"video_mode", 0, "Default Fullscreen"},
     {"ground_detail", 70, nullptr},
     {"ground_texture_detail", 9, nullptr},

@@ -101,6 +101,8 @@ void select_track_setting() {
     if (!g_cmdline.track.empty() && tracks_select(g_tracks.tracks, g_cmdline.track, -1) < 0) {
         std::fprintf(stderr, "Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
         vorn_log("Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
+        // No race then: the player picks a track in the menus.
+        g_cmdline.track.clear();
     }
     std::string wanted = g_cmdline.track;
     if (wanted.empty()) {

@@ -28,3 +28,5 @@ void view_start_camera(float eye[3], float m[9]);
 void view_camera_control(int mode, const float* controls);
 // Leaving the editor: the terrain is brought up to date and every bike lifted clear of it.
 void view_leave_editor();
+// Puts the free camera at a point (feet), looking as it did; race reset puts it above the viewed bike.
+void view_free_camera_to(float x, float y, float z);

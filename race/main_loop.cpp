@@ -62,12 +62,12 @@ void choose_view(MainLoop* L) {
     L->view = view_choose(L->view, f);
 }
 
-// The engines are heard from where the frame was seen (ViewState); in the
-// views that show no scene, from the viewed bike (as from its rider), else
-// from the world's corner.
-SoundListener sound_listener(const MainLoop* L) {
+// The engines are heard from where the frame was seen (ViewState); when the
+// frame showed no scene, from the viewed bike (as from its rider), else from
+// the world's corner.
+SoundListener sound_listener() {
     const ViewState& v = g_view_state;
-    if (v.published && L->view != kViewTitle && L->view != kViewEditor)
+    if (v.published)
         return {{v.eye[0], v.eye[1], v.eye[2]},
                 {v.rotation[0], v.rotation[3], v.rotation[6]},
                 {v.listener_velocity[0], v.listener_velocity[1], v.listener_velocity[2]}};
@@ -86,7 +86,7 @@ void engine_sound_step(MainLoop* L) {
     bool menu_open = g_menu.screen != -1;
     double g = engine_sound_gain(L->paused, L->view == kViewEditor, menu_open, loop_viewing_local_human());
     double gain = g * app_setting("volume") * 0.1;
-    engsnd_update_slots(float(gain), sound_listener(L));
+    engsnd_update_slots(float(gain), sound_listener());
     vorn_sound_commit(L->sound);
 }
 
@@ -153,6 +153,7 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     else
         scene_set_projection(float(f->width), float(f->height), fov);
     loop_phase("Draw\n");
+    g_view_state.published = 0;
     view_draw(L->view, L->opt.hud_shown != 0, !headless);
     loop_phase("Draw Info\n");
     if (L->opt.hud_shown) g_app_hooks.hud_draw_info();

@@ -9,7 +9,7 @@ struct ViewState {
     // coordinates, the camera looking along minus z.
     float rotation[9];
     float listener_velocity[3];  // ft/s: the rider body, the viewed bike, or 0
-    int published;               // 0 until a view has been published in this run
+    int published;               // 1 when the frame last drawn published its view
 };
 
 extern ViewState g_view_state;

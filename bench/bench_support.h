@@ -1,8 +1,14 @@
 #pragma once
 // What the benchmarks on the generated data share: a home folder of their
-// own, and a sink that writes the terrain walk's fans as the vertex-array
+// own, a window with its GL context, and a sink that writes the terrain walk's fans as the vertex-array
 // drawer writes them (the mesh's work without the card).
+#include "engine/gl_setup.h"
+#include "engine/tex_driver.h"
+#include "platform/vorn_events.h"
+#include "platform/vorn_time.h"
+#include "platform/vorn_window.h"
 #include "world/terrain.h"
+#include "world/terrain_gpu.h"
 #include "world/terrain_lod.h"
 
 #include <benchmark/benchmark.h>
@@ -45,4 +51,25 @@ inline void bench_write_fan(void* context, const TerrainRecord* t, const Terrain
     for (int i = 0; i < f.rim_count; i++) put(i + 1, f.rim_x[i], f.rim_z[i]);
     benchmark::DoNotOptimize(v->xyz);
     v->triangles += f.rim_count - 1;
+}
+
+// A width x height window with its GL context, the extensions, the GL texture
+// driver and the terrain's card functions set up inside its first frame,
+// which is left open; NULL without a display or when no frame comes.
+inline VornWindow* bench_gl_window(int width, int height) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return nullptr;
+    VornWindow* w = vorn_gl_window_open("Skarvo", width, height, 0, 0, 16, 0, 0);
+    if (!w) return nullptr;
+    for (int i = 0; i < 160; i++) {
+        vorn_pump_messages(w);
+        if (vorn_gl_begin_frame(w)) {
+            gl_init_extensions();
+            tex_set_driver(tex_driver_gl());
+            g_terrain_gpu = terrain_gpu_gl();
+            return w;
+        }
+        vorn_sleep(0, 1000000 / 16);
+    }
+    return nullptr;
 }

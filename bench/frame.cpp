@@ -61,29 +61,17 @@ double g_cpu_ms[2] = {0, 0};  // per scene, from the Cpu benchmarks
 
 bool open_window() {
     if (g_window) return true;
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return false;
-    g_window = vorn_gl_window_open("Skarvo", kWidth, kHeight, 0, 0, 16, 0, 0);
+    g_window = bench_gl_window(kWidth, kHeight);
     if (!g_window) return false;
-    for (int i = 0; i < 160; i++) {
-        vorn_pump_messages(g_window);
-        if (vorn_gl_begin_frame(g_window)) {
-            gl_init_extensions();
-            tex_set_driver(tex_driver_gl());
-            g_terrain_gpu = terrain_gpu_gl();
-            const int fbo = g_gl_caps.framebuffer_object && g_gl_caps.texture_units >= 4;
-            const int built = app_setting("use_shader") != 0 && fbo ? shader_init() : 0;
-            render_options_from_gl(&g_render, fbo, built);
-            glClearColor(0.196f, 0.6f, 0.8f, 0.0f);
-            glEnable(GL_CULL_FACE);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            vorn_gl_end_frame(g_window);
-            return true;
-        }
-        vorn_sleep(0, 1000000 / 16);
-    }
-    return false;
+    const int fbo = g_gl_caps.framebuffer_object && g_gl_caps.texture_units >= 4;
+    const int built = app_setting("use_shader") != 0 && fbo ? shader_init() : 0;
+    render_options_from_gl(&g_render, fbo, built);
+    glClearColor(0.196f, 0.6f, 0.8f, 0.0f);
+    glEnable(GL_CULL_FACE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    vorn_gl_end_frame(g_window);
+    return true;
 }
 
 // 40 riders on the starting grid: gate k = g mod gates, row = g / gates, ten feet a row.

@@ -31,7 +31,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -95,22 +94,9 @@ BENCHMARK(BM_MeshUpdateMidLap)->Unit(benchmark::kMicrosecond);
 // A window with its GL context for the pages drawn by the card; none without a display.
 VornWindow* gl_window() {
     static VornWindow* w = [] {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return static_cast<VornWindow*>(nullptr);
-        VornWindow* win = vorn_gl_window_open("Skarvo", 640, 480, 0, 0, 16, 0, 0);
-        if (!win) return win;
-        for (int i = 0; i < 160; i++) {
-            vorn_pump_messages(win);
-            if (vorn_gl_begin_frame(win)) {
-                gl_init_extensions();
-                tex_set_driver(tex_driver_gl());
-                g_terrain_gpu = terrain_gpu_gl();
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                return win;
-            }
-            vorn_sleep(0, 1000000 / 16);
-        }
-        return static_cast<VornWindow*>(nullptr);
+        VornWindow* win = bench_gl_window(640, 480);
+        if (win) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        return win;
     }();
     return w;
 }

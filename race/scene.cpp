@@ -12,6 +12,7 @@
 #include "race/scene_riders.h"
 #include "race/view_state.h"
 #include "world/lighting.h"
+#include "world/lighting_gl.h"
 #include "world/projection.h"
 #include "world/sky_box.h"
 #include "world/statue_draw.h"
@@ -52,32 +53,6 @@ void draw_sky_box() {
         glEnd();
     }
     glDepthMask(GL_TRUE);
-}
-
-void set_fog() {
-    const float colour[4] = {g_race.fog_colour[0], g_race.fog_colour[1], g_race.fog_colour[2], 1};
-    glFogi(GL_FOG_MODE, GL_EXP);
-    // The shader programs fog by the density whether or not fog is on.
-    glFogf(GL_FOG_DENSITY, g_race.fog_density > 0 ? g_race.fog_density : 0.0f);
-    glFogfv(GL_FOG_COLOR, colour);
-    if (g_race.fog_density > 0)
-        glEnable(GL_FOG);
-    else
-        glDisable(GL_FOG);
-}
-
-void set_sun() {
-    const Lighting& l = g_lighting;
-    const float position[4] = {l.sun_vector[0], l.sun_vector[1], l.sun_vector[2], 0};
-    const float ambient[4] = {l.ambient[0], l.ambient[1], l.ambient[2], 1};
-    const float colour[4] = {l.sun_colour[0], l.sun_colour[1], l.sun_colour[2], 1};
-    const float global[4] = {l.global_ambient[0], l.global_ambient[1], l.global_ambient[2], 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, global);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
 }
 
 float distance(const Bike* a, const Bike* b) {
@@ -201,9 +176,9 @@ void scene_render_world(const float eye[3], const float m[9], float fov, int fir
         glClear(GL_DEPTH_BUFFER_BIT);
         draw_sky_box();
     }
-    set_fog();
+    lighting_gl_fog();
     glTranslatef(-eye[0], -eye[1], -eye[2]);
-    set_sun();
+    lighting_gl_sun();
     if (t) terrain_draw(t);
 
     glDepthFunc(GL_LEQUAL);

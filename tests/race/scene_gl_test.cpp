@@ -229,6 +229,26 @@ TEST_F(SceneWindow, FlareFadesAtTheViewsEdgeAndIsSkippedOffTheWindow) {
     EXPECT_FLOAT_EQ(f->screen[0], 1);
 }
 
+TEST_F(SceneWindow, RobotsStoredLinesShowAtDebugLevelTwo) {
+    sky(solid(100, 100, 100));
+    // One line of the first lap's first group, across the view 10 ft ahead.
+    LinePoint points[2] = {{-5, 0, -10, 30, 0}, {5, 0, -10, 30, 0}};
+    LineSlot slots[kLineSlotsPerSegment] = {};
+    slots[3].points = points;
+    slots[3].count = 2;
+    g_race.line_store = slots;
+    g_race.first_lap_segments = 1;
+    const std::vector<uint8_t> plain = draw(kOrigin, 0, kPi, "lines-off");
+    EXPECT_TRUE(near(at(plain, width / 2, height / 2), 100, 100, 100));
+    g_render.debug_level = 2;
+    const std::vector<uint8_t> lines = draw(kOrigin, 0, kPi, "lines-on");
+    int brighter = 0;
+    for (int y = height / 2 - 2; y <= height / 2 + 2; y++) brighter += at(lines, width / 2, y)[0] > 200;
+    EXPECT_GE(brighter, 1) << "white at alpha 0.9 10 ft away, over the grey";
+    g_race.line_store = nullptr;
+    g_race.first_lap_segments = 0;
+}
+
 // The default track seen from behind its starting grid.
 struct DefaultTrack : SceneWindow {
     float eye[3] = {}, m[9] = {};

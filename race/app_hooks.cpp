@@ -48,6 +48,8 @@ constexpr DefaultSetting kDefaults[] = {
     {"first_person_angle", 0, nullptr},
     {"billboard_optimize_lookahead", 8, nullptr},
     {"volume", 10, nullptr},
+    {"sticky_dab", 0, "No"},
+    {"reverse_steering", 1, "Yes"},
 };
 constexpr int kDefaultCount = int(sizeof kDefaults / sizeof kDefaults[0]);
 

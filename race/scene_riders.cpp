@@ -1,13 +1,13 @@
 #include "race/scene_riders.h"
 
-#include "ai/race_progress.h"
 #include "bike/bike.h"
 #include "engine/race_state.h"
 #include "race/net_client.h"
+#include "race/rider_state.h"
 
 namespace {
 
-const Bike* bike_of(int slot) { return slot >= 0 && slot < kRiderSlots ? g_race.bikes[slot] : nullptr; }
+Bike* bike_of(int slot) { return slot >= 0 && slot < kRiderSlots ? g_race.bikes[slot] : nullptr; }
 
 }  // namespace
 
@@ -19,6 +19,6 @@ bool scene_rider_in_mishap(int slot) {
 bool scene_remote_rider_stale(int slot) { return slot >= 0 && slot < kRiderSlots && !net_rider_state_fresh(slot); }
 
 bool scene_rider_off_course(int slot) {
-    const Bike* b = bike_of(slot);
+    Bike* b = bike_of(slot);
     return b && race_rider_off_course(b) != 0;
 }

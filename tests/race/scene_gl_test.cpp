@@ -2,7 +2,8 @@
 // probing pixels: the sky faces where the camera looks, the plain-shading
 // clear, billboards that must leave the background alone, lens flares over
 // bright sky and hidden behind what covers them, fog over far ground, and the
-// default track with its billboards and start flagger.
+// default track with its billboards, start flagger and roost.
+#include "bike/roost.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/texture.h"
@@ -354,6 +355,34 @@ TEST_F(DefaultTrack, SunFlareShowsWhenLookingAtTheSun) {
     cam_matrix_from_angles(m, 0.2f, std::atan2(s[0], s[2]) + kPi);
     draw_start("rabbithill-away");
     EXPECT_EQ(f->intensity, 0);
+}
+
+TEST_F(DefaultTrack, RoostShowsOnTheParticleSprites) {
+    const RoostType* dirt = nullptr;
+    for (int32_t i = 0; i < g_race.terrain->tiles.count && !dirt; i++)
+        if (g_race.terrain->tiles.types[i].roost[0].mode != 0) dirt = &g_race.terrain->tiles.types[i].roost[0];
+    ASSERT_NE(dirt, nullptr) << "the default ground throws dirt";
+    roost_pool_reset();
+    const std::vector<uint8_t> clean = draw_start("rabbithill-no-roost");
+    // A cloud of dirt 12 ft ahead against the sky, hanging still.
+    const float ahead[3] = {-m[2], -m[5], -m[8]}, right[3] = {m[0], m[3], m[6]};
+    for (int i = 0; i < 40; i++) {
+        const float across = float(i % 8 - 4) * 0.6f;
+        const Vec3f p = {eye[0] + ahead[0] * 12 + right[0] * across, eye[1] + 0.5f + float(i / 8) * 0.6f,
+                         eye[2] + ahead[2] * 12 + right[2] * across};
+        ASSERT_EQ(roost_spawn(p, Vec3f{0, 0, 0}, dirt), 1);
+    }
+    const std::vector<uint8_t> dusty = draw_start("rabbithill-roost");
+    int changed = 0;
+    for (int y = height / 4; y < height * 3 / 4; y++)
+        for (int x = width / 4; x < width * 3 / 4; x++) {
+            const uint8_t *a = at(clean, x, y), *b = at(dusty, x, y);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 12;
+        }
+    EXPECT_GT(changed, 400) << "the particles show in the middle of the view";
+    roost_pool_reset();
+    const std::vector<uint8_t> gone = draw_start("rabbithill-roost-reset");
+    EXPECT_TRUE(gone == clean) << "a reset hides every sprite";
 }
 
 }  // namespace

@@ -95,7 +95,10 @@ struct ProgramTest : ::testing::Test {
 };
 
 TEST_F(ProgramTest, RunsOnGeneratedDataUntilAskedToQuit) {
-    ProgramRun run = start_program(dir, {"--nosound"});
+    // Off the shared virtual display: there, without a window manager, every
+    // other test's window takes the focus as it shows, the full-screen game
+    // steps aside for it, and nothing gives the focus back.
+    ProgramRun run = start_program(dir, {"--nosound"}, {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(run.pid, 0);
     bool started = wait_for_log(dir, "Init time\n", 120);
     kill(run.pid, SIGTERM);

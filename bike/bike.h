@@ -173,6 +173,16 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
 void bike_free(Bike* bike);
 void bike_reset(Bike* bike);
 void bike_translate(Bike* bike, double dx, double dy, double dz);
+// Turns every body by angle (radians) about the axis (need not be unit)
+// through the world origin: its rotation is multiplied by the turn and its
+// position turned with it. Race reset turns a bike at its rest pose toward its
+// starting gate with it, then moves it there with bike_translate.
+void bike_rotate(Bike* bike, double ax, double ay, double az, double angle);
+// The linear and angular velocities of all seven bodies kept before a world
+// step and put back after it, so that the step's contacts leave a remote
+// rider's motion alone.
+void bike_save_velocities(Bike* bike);
+void bike_restore_velocities(Bike* bike);
 void bike_disable(Bike* bike);
 void bike_enable(Bike* bike);
 void bike_wheel_set_mass(dBodyID wheel, const BikeWheelInfo& info);

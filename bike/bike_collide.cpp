@@ -175,7 +175,25 @@ void bike_collide_world(Bike* b) {
     }
 }
 
+int bike_collide_bikes(Bike* a, Bike* b, int online) {
+    (void)a;
+    (void)b;
+    (void)online;
+    return 0;
+}
+
 void bike_collide_init() { merge_ready(); }
+
+void bike_collide_reserve(int32_t statues) {
+    merge_ready();
+    // A union of cell lists never holds more than every statue once.
+    for (DynArray& m : g_merge) {
+        if (m.capacity >= statues) continue;
+        m.count = 0;
+        while (m.count < statues) push(&m, 0);
+        m.count = 0;
+    }
+}
 
 void bike_collide_release() {
     if (!g_merge_made) return;

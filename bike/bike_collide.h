@@ -36,10 +36,19 @@ int bike_collide_object(Bike* bike, CollisionShape* shape, dBodyID body, const S
 // The object test with contact joints; a rider meeting the object hard enough crashes.
 int bike_collide_object_crash(Bike* bike, CollisionShape* shape, dBodyID body, const ShapePose& pose);
 
+// Bike against bike: the parts of bike a against those of bike b, before the
+// world step; online set, b's front wheel and forks only report. Returns the
+// part bits of b that touched a (0: no contact). No bike touches another yet:
+// every pair is apart.
+int bike_collide_bikes(Bike* a, Bike* b, int online);
+
 // The statues listed in the grid cells within kStatueReach of (x, z), each
 // once, ascending; valid until the next call.
 const DynArray* bike_statues_near(float x, float z);
 // Creates the statue scratch lists (start-up; the first merge does it otherwise).
 void bike_collide_init();
+// Makes room in the scratch lists for a merge of this many statues, so that no
+// later tick allocates (after each track load: the track's statue count).
+void bike_collide_reserve(int32_t statues);
 // Frees the statue scratch lists (shutdown and tests).
 void bike_collide_release();

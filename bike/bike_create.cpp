@@ -400,6 +400,38 @@ void bike_translate(Bike* b, double dx, double dy, double dz) {
     }
 }
 
+void bike_rotate(Bike* b, double ax, double ay, double az, double angle) {
+    dMatrix3 r;
+    dRFromAxisAndAngle(r, ax, ay, az, angle);
+    for (dBodyID body : b->bodies) {
+        const dReal* p = dBodyGetPosition(body);
+        dVector3 q;
+        dMultiply0_331(q, r, p);
+        dBodySetPosition(body, q[0], q[1], q[2]);
+        dMatrix3 turned;
+        dMultiply0_333(turned, r, dBodyGetRotation(body));
+        dBodySetRotation(body, turned);
+    }
+    // The rider's joint takes its anchors from the bodies' poses when attached.
+    dJointAttach(b->joints[kJointRider], b->bodies[kBodyRider], b->bodies[kBodyFrame]);
+}
+
+void bike_save_velocities(Bike* b) {
+    for (int i = 0; i < kBikeBodies; i++) {
+        b->kept_linear_velocities[i] = phys_vec(dBodyGetLinearVel(b->bodies[i]));
+        b->kept_angular_velocities[i] = phys_vec(dBodyGetAngularVel(b->bodies[i]));
+    }
+}
+
+void bike_restore_velocities(Bike* b) {
+    for (int i = 0; i < kBikeBodies; i++) {
+        const Vec3f& v = b->kept_linear_velocities[i];
+        const Vec3f& w = b->kept_angular_velocities[i];
+        dBodySetLinearVel(b->bodies[i], v.x, v.y, v.z);
+        dBodySetAngularVel(b->bodies[i], w.x, w.y, w.z);
+    }
+}
+
 void bike_disable(Bike* b) {
     for (dBodyID body : b->bodies) dBodyDisable(body);
 }

@@ -1,6 +1,7 @@
 #include "bike/contact_kernels.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -8,6 +9,8 @@ constexpr Vec3f kUp = {0, 1, 0};
 constexpr float kTiny = 1.0f / 1048576;  // 2^-20
 constexpr float kNewtonFlat = 1.0f / 1073741824.0f;  // 2^-30
 constexpr float kNoLength = 1e-30f;
+// Well beyond the rounding of a bound on a depth against the depth itself (feet).
+constexpr float kDepthBoundMargin = 1.0f / 4096;
 
 bool finite3(Vec3f v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -74,8 +77,12 @@ Vec3f lowest_ring_offset(Vec3f c, Vec3f a, float ring_r, Vec3f n) {
     return w * (ring_r / std::sqrt(ww));
 }
 
+float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri,
+                   Vec3f n, float limit);
+
+// floor: the caller keeps only a depth above it; below, any depth not above it will do.
 float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
-                     const GeomTriangle& tri, bool probe) {
+                     const GeomTriangle& tri, bool probe, float floor) {
     *point = c;
     *normal = kUp;
     Vec3f n = face_normal(tri);
@@ -91,7 +98,10 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
     Vec3f q2 = c - w;
 
     if (vec_dot(q1 - p0, n) > 0) {
-        // The whole ring is above the plane.
+        // The whole ring is above the plane, no part of it nearer the plane
+        // (or the triangle in it) than its lowest point: a contact here is no
+        // deeper than the tube less that height.
+        if (floor > -INFINITY && tube_r - vec_dot(q1 - p0, nh) + kDepthBoundMargin <= floor) return floor;
         if (inside_prism(tri, n, q1)) {
             Vec3f foot = q1 - n * (vec_dot(q1 - p0, n) / nn);
             *normal = nh;
@@ -132,7 +142,133 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
         }
     }
     if (probe) return 0;
-    return tube_r - geom_torus_triangle_edges(point, normal, c, a, ring_r, tube_r, tri, n);
+    // Distances from tube_r - floor on give no depth above the floor.
+    float limit = floor > -INFINITY ? tube_r - floor : INFINITY;
+    return tube_r - edges_search(point, normal, c, a, ring_r, tube_r, tri, n, limit);
+}
+
+// A lower bound on the distance of the ring from the segment from p along e:
+// no point of the segment is nearer the ring's plane than the segment's
+// nearest approach to it, nor nearer the ring's circle within that plane than
+// its radial distance from the axle allows. ah is the unit axle. Lowered by a
+// margin well beyond the rounding of the bound and of the search, so that the
+// search can never find a distance below it.
+float edge_distance_bound(Vec3f c, Vec3f ah, float ring_r, Vec3f p, Vec3f e) {
+    Vec3f d0 = p - c, d1 = p + e - c;
+    float s0 = vec_dot(d0, ah), s1 = vec_dot(d1, ah);
+    float axial = s0 > 0 && s1 > 0 ? std::fmin(s0, s1) : (s0 < 0 && s1 < 0 ? std::fmin(-s0, -s1) : 0);
+    // The parts off the axle move linearly along the segment.
+    Vec3f u0 = d0 - ah * s0, u1 = d1 - ah * s1, du = u1 - u0;
+    float dd = vec_length2(du);
+    float t = dd > kNoLength ? clamp01(-vec_dot(u0, du) / dd) : 0;
+    float r_min = std::sqrt(vec_length2(u0 + du * t));
+    float r_max = std::sqrt(std::fmax(vec_length2(u0), vec_length2(u1)));
+    float radial = r_min > ring_r ? r_min - ring_r : (r_max < ring_r ? ring_r - r_max : 0);
+    float bound = std::sqrt(axial * axial + radial * radial);
+    return bound * (1 - 1.0f / 65536) - 1.0f / 16384;
+}
+
+// The edge and vertex search. Distances at or beyond limit need not be
+// exact: an edge whose bound reaches the limit, or lies beyond the nearest
+// distance already found, is not searched (it can be neither the nearest nor
+// nearer than the limit). The nearest of what is searched is what a search of
+// every edge finds whenever that lies below the limit.
+float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri,
+                   Vec3f n, float limit) {
+    float aa = vec_length2(a);
+    float ia = aa > kNoLength ? 1.0f / aa : 0;
+    float dist[6];
+    Vec3f nearest[3];
+    float rr = ring_r * ring_r;
+
+    // The vertices first: they are cheap and bound the edges' search.
+    for (int j = 0; j < 3; j++) {
+        Vec3f v = tri.p[j] - c;
+        Vec3f vp = off_axis(v, a, aa);
+        float vv = vec_length2(vp);
+        if (vv > rr) vp = vp * (ring_r / std::sqrt(vv));
+        dist[3 + j] = vec_length(c + vp - tri.p[j]);
+    }
+    float found = std::fmin(dist[3], std::fmin(dist[4], dist[5]));
+
+    // Then the edges, the most promising first.
+    float bound[3];
+    int order[3] = {0, 1, 2};
+    bool bounded = aa > kNoLength && std::isfinite(aa);
+    Vec3f ah = bounded ? a * (1.0f / std::sqrt(aa)) : a;
+    for (int i = 0; i < 3; i++) {
+        bound[i] = bounded ? edge_distance_bound(c, ah, ring_r, tri.p[i], edge(tri, i)) : -INFINITY;
+        if (!(bound[i] == bound[i])) bound[i] = -INFINITY;  // a NaN bound rules nothing out
+    }
+    for (int i = 1; i < 3; i++)
+        for (int j = i; j > 0 && bound[order[j]] < bound[order[j - 1]]; j--) std::swap(order[j], order[j - 1]);
+
+    for (int step = 0; step < 3; step++) {
+        int i = order[step];
+        Vec3f p = tri.p[i];
+        Vec3f e = edge(tri, i);
+        Vec3f d = c - p;
+        float ee = vec_dot(e, e);
+        nearest[i] = p;
+        if (!(ee > kNoLength) || bound[i] > found || bound[i] >= limit) {
+            dist[i] = INFINITY;  // a point edge (its vertex stands for it), or one that cannot be the nearest
+            continue;
+        }
+        float ed = vec_dot(e, d), ea = vec_dot(e, a), dd = vec_dot(d, d), da = vec_dot(d, a);
+        float a2 = ee - ea * ea * ia, a1 = ed - ea * da * ia, a0 = dd - da * da * ia;
+        Quartic q;
+        q.c[0] = -ee * ee * a2;
+        q.c[1] = 2 * ee * ee * a1 + 2 * ee * ed * a2;
+        q.c[2] = rr * a2 * a2 - ee * ee * a0 - 4 * ee * ed * a1 - ed * ed * a2;
+        q.c[3] = -2 * rr * a2 * a1 + 2 * ee * ed * a0 + 2 * ed * ed * a1;
+        q.c[4] = rr * a1 * a1 - ed * ed * a0;
+
+        float t0 = ed / ee;
+        Vec3f qv = vec_cross(vec_cross(e, a), a);
+        float qq = vec_length2(qv);
+        float delta = qq >= ring_r * 1e-6f && qq > kNoLength
+                          ? std::fabs(vec_dot(qv * (ring_r / std::sqrt(qq)), e)) / ee
+                          : ring_r * 0.001f;
+        float ta = clamp01(newton(q, t0 - delta));
+        float tb = clamp01(newton(q, t0 + delta));
+        Vec3f xa = p + e * ta, xb = p + e * tb;
+        float da_ring = ring_distance(c, a, ring_r, xa), db_ring = ring_distance(c, a, ring_r, xb);
+        if (db_ring < da_ring) {
+            nearest[i] = xb;
+            dist[i] = db_ring;
+        } else {
+            nearest[i] = xa;
+            dist[i] = da_ring;
+        }
+        found = std::fmin(found, dist[i]);
+    }
+    int k = 0;
+    for (int i = 1; i < 6; i++)
+        if (dist[i] < dist[k]) k = i;
+
+    if (k >= 3) {
+        // A vertex beside the wheel: push along the axle, away from it.
+        Vec3f v = tri.p[k - 3];
+        *point = v;
+        *normal = vec_dot(v - c, a) > 0 ? -a : a;
+        return dist[k];
+    }
+    Vec3f y = nearest[k];
+    Vec3f g_point = geom_ring_nearest_point(c, a, ring_r, y);
+    *point = y;
+    if (dist[k] > kTiny) {
+        *normal = g_point - y;
+        return dist[k];
+    }
+    // The edge runs through the ring itself: push across the edge and the ring's tangent.
+    Vec3f g = vec_cross(g_point - c, a);
+    if (vec_dot(g, n) < 0) g = -g;
+    Vec3f m = vec_cross(edge(tri, k), g);
+    if (vec_length2(m) < kTiny) m = n;
+    m = vec_normalize_or(m, kUp);
+    *normal = m;
+    *point = g_point - m * tube_r;
+    return dist[k];
 }
 
 }  // namespace
@@ -172,92 +308,22 @@ int geom_ray_plane(Vec3f* out, Vec3f o, Vec3f d, Vec3f q, Vec3f n) {
 
 float geom_torus_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                 const GeomTriangle& tri) {
-    return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, false);
+    return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, false, -INFINITY);
+}
+
+float geom_torus_triangle_depth_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
+                                      const GeomTriangle& tri, float floor) {
+    return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, false, floor);
 }
 
 float geom_torus_triangle_probe(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                 const GeomTriangle& tri) {
-    return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, true);
+    return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, true, -INFINITY);
 }
 
 float geom_torus_triangle_edges(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                 const GeomTriangle& tri, Vec3f n) {
-    float aa = vec_length2(a);
-    float ia = aa > kNoLength ? 1.0f / aa : 0;
-    float dist[6];
-    Vec3f nearest[3];
-    float rr = ring_r * ring_r;
-    for (int i = 0; i < 3; i++) {
-        Vec3f p = tri.p[i];
-        Vec3f e = edge(tri, i);
-        Vec3f d = c - p;
-        float ee = vec_dot(e, e);
-        nearest[i] = p;
-        if (!(ee > kNoLength)) {
-            dist[i] = INFINITY;  // a point edge: its vertex stands for it
-            continue;
-        }
-        float ed = vec_dot(e, d), ea = vec_dot(e, a), dd = vec_dot(d, d), da = vec_dot(d, a);
-        float a2 = ee - ea * ea * ia, a1 = ed - ea * da * ia, a0 = dd - da * da * ia;
-        Quartic q;
-        q.c[0] = -ee * ee * a2;
-        q.c[1] = 2 * ee * ee * a1 + 2 * ee * ed * a2;
-        q.c[2] = rr * a2 * a2 - ee * ee * a0 - 4 * ee * ed * a1 - ed * ed * a2;
-        q.c[3] = -2 * rr * a2 * a1 + 2 * ee * ed * a0 + 2 * ed * ed * a1;
-        q.c[4] = rr * a1 * a1 - ed * ed * a0;
-
-        float t0 = ed / ee;
-        Vec3f qv = vec_cross(vec_cross(e, a), a);
-        float qq = vec_length2(qv);
-        float delta = qq >= ring_r * 1e-6f && qq > kNoLength
-                          ? std::fabs(vec_dot(qv * (ring_r / std::sqrt(qq)), e)) / ee
-                          : ring_r * 0.001f;
-        float ta = clamp01(newton(q, t0 - delta));
-        float tb = clamp01(newton(q, t0 + delta));
-        Vec3f xa = p + e * ta, xb = p + e * tb;
-        float da_ring = ring_distance(c, a, ring_r, xa), db_ring = ring_distance(c, a, ring_r, xb);
-        if (db_ring < da_ring) {
-            nearest[i] = xb;
-            dist[i] = db_ring;
-        } else {
-            nearest[i] = xa;
-            dist[i] = da_ring;
-        }
-    }
-    for (int j = 0; j < 3; j++) {
-        Vec3f v = tri.p[j] - c;
-        Vec3f vp = off_axis(v, a, aa);
-        float vv = vec_length2(vp);
-        if (vv > rr) vp = vp * (ring_r / std::sqrt(vv));
-        dist[3 + j] = vec_length(c + vp - tri.p[j]);
-    }
-    int k = 0;
-    for (int i = 1; i < 6; i++)
-        if (dist[i] < dist[k]) k = i;
-
-    if (k >= 3) {
-        // A vertex beside the wheel: push along the axle, away from it.
-        Vec3f v = tri.p[k - 3];
-        *point = v;
-        *normal = vec_dot(v - c, a) > 0 ? -a : a;
-        return dist[k];
-    }
-    Vec3f y = nearest[k];
-    Vec3f g_point = geom_ring_nearest_point(c, a, ring_r, y);
-    *point = y;
-    if (dist[k] > kTiny) {
-        *normal = g_point - y;
-        return dist[k];
-    }
-    // The edge runs through the ring itself: push across the edge and the ring's tangent.
-    Vec3f g = vec_cross(g_point - c, a);
-    if (vec_dot(g, n) < 0) g = -g;
-    Vec3f m = vec_cross(edge(tri, k), g);
-    if (vec_length2(m) < kTiny) m = n;
-    m = vec_normalize_or(m, kUp);
-    *normal = m;
-    *point = g_point - m * tube_r;
-    return dist[k];
+    return edges_search(point, normal, c, a, ring_r, tube_r, tri, n, INFINITY);
 }
 
 float geom_sphere_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f s, float rho, const GeomTriangle& tri) {

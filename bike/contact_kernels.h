@@ -29,6 +29,11 @@ int geom_ray_plane(Vec3f* out, Vec3f o, Vec3f d, Vec3f q, Vec3f n);
 // (normal not always unit: callers normalise). Out values are always written.
 float geom_torus_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                 const GeomTriangle& tri);
+// The same wherever that depth lies above floor; elsewhere some depth not
+// above floor (the walks keep only a contact deeper than their best so far,
+// and this skips the search that could not give one).
+float geom_torus_triangle_depth_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
+                                      const GeomTriangle& tri, float floor);
 // The same, but 0 wherever the edge and vertex search would be needed: only
 // face contacts, plane crossings, hub-piercing edges and buried wheels.
 float geom_torus_triangle_probe(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,

@@ -10,3 +10,13 @@
 // wheel's centre is above its plane and the triangle lies wholly beside the
 // slab the wheel fills along its axle or out of its reach.
 bool geom_torus_triangle_apart(Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri);
+
+// The same test for many triangles of one wheel: what it needs of the wheel, made once.
+struct WheelReject {
+    Vec3f c, ah;      // centre and unit axle
+    float ring_r, tube_r;
+    float lowest;     // height of the wheel's lowest point
+    bool usable;      // an axle with a direction
+};
+WheelReject geom_wheel_reject(Vec3f c, Vec3f a, float ring_r, float tube_r);
+bool geom_wheel_triangle_apart(const WheelReject& w, const GeomTriangle& tri);

@@ -44,21 +44,26 @@ Vec3f ground_contact_normal(Vec3f n);
 // The deepest contact among the triangles of the cells: rows ascending, then
 // columns, first then second triangle of a cell; only a strictly deeper one
 // replaces the best. skip_cell(ix, iz) passes over a cell that cannot be
-// touched; depth_of(triangle, &point, &normal) is the kernel. 1 with point,
-// corrected normal and depth; 0 (outputs untouched) when nothing penetrates.
+// touched; depth_of(triangle, &point, &normal, best, index) is the kernel,
+// which need be exact only where it finds more than the best so far; index
+// counts the triangles in walk order, ((iz - z0) * columns + ix - x0) * 2 +
+// triangle. 1 with point, corrected normal and depth; 0 (outputs untouched)
+// when nothing penetrates.
 template <class SkipCell, class DepthOf>
 int ground_deepest(const GroundCells* g, const GroundCellRange& r, SkipCell skip_cell, DepthOf depth_of, Vec3f* point,
                    Vec3f* normal, float* depth) {
     float best = 0;
     Vec3f best_point = {0, 0, 0}, best_normal = {0, 1, 0};
+    const int32_t cols = r.x1 - r.x0;
     for (int32_t iz = r.z0; iz < r.z1; iz++) {
         for (int32_t ix = r.x0; ix < r.x1; ix++) {
             if (skip_cell(ix, iz)) continue;
             GeomTriangle tris[2];
             ground_cell_triangles(g, ix, iz, tris);
-            for (const GeomTriangle& t : tris) {
+            const int32_t at = ((iz - r.z0) * cols + (ix - r.x0)) * 2;
+            for (int32_t k = 0; k < 2; k++) {
                 Vec3f p, n;
-                float d = depth_of(t, &p, &n);
+                float d = depth_of(tris[k], &p, &n, best, at + k);
                 if (d > best) {
                     best = d;
                     best_point = p;

@@ -98,7 +98,9 @@ int contact_sphere_terrain(const GroundCells* g, Vec3f s, float rho, Vec3f* poin
     auto clear_cell = [&](int32_t ix, int32_t iz) {
         return s.y - rho > ground_cells_top(g, {ix, ix + 1, iz, iz + 1}) + kAboveMargin;
     };
-    auto sphere = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) { return geom_sphere_triangle_depth(p, n, s, rho, t); };
+    auto sphere = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float, int32_t) {
+        return geom_sphere_triangle_depth(p, n, s, rho, t);
+    };
     return ground_deepest(g, r, clear_cell, sphere, point, normal, depth);
 }
 

@@ -21,6 +21,9 @@ int32_t centre_out(int32_t first, int32_t count, int32_t k) {
     return (k & 1) == 0 ? first + m - k / 2 : first + m + 1 + k / 2;
 }
 
+// Well beyond the rounding of a cell's distance from the centre.
+constexpr float kCellReachMargin = 1.0f / 256;
+
 }  // namespace
 
 void wheel_contact_stiffness(float depth, float tube_r, float* kp, float* kd) {
@@ -38,12 +41,47 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     float ring_r = wheel->ring_radius, tube_r = wheel->tube_radius;
     GroundCellRange r;
     if (!ground_cells_near(g, c, ring_r + tube_r, &r)) return 0;
-    auto every_cell = [](int32_t, int32_t) { return false; };
-    auto torus = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n) {
-        if (geom_torus_triangle_apart(c, a, ring_r, tube_r, t)) return 0.0f;  // exact: no contact there
-        return geom_torus_triangle_depth(p, n, c, a, ring_r, tube_r, t);
+    const WheelReject reject = geom_wheel_reject(c, a, ring_r, tube_r);
+    auto depth_of = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float floor) {
+        if (geom_wheel_triangle_apart(reject, t)) return 0.0f;  // exact: no contact there
+        return geom_torus_triangle_depth_above(p, n, c, a, ring_r, tube_r, t, floor);
     };
-    return ground_deepest(g, r, every_cell, torus, point, normal, depth);
+    // A cell lying farther from the centre across the ground than the wheel
+    // reaches holds nothing it can touch.
+    const float reach = ring_r + tube_r + kCellReachMargin, cell = g->cell;
+    auto cell_out_of_reach = [&](int32_t ix, int32_t iz) {
+        float dx = std::fmax(std::fmax(float(ix) * cell - c.x, c.x - float(ix + 1) * cell), 0.0f);
+        float dz = std::fmax(std::fmax(float(iz) * cell - c.z, c.z - float(iz + 1) * cell), 0.0f);
+        return dx * dx + dz * dz > reach * reach;
+    };
+
+    // The walk finds the deepest triangle, the first in walk order among
+    // equals. The triangle under the centre is tried first: its depth lets
+    // the others skip what cannot match it (those before it in walk order
+    // must reach it, those after must pass it), and the walk stays the same.
+    int32_t seed = -1;
+    float seed_depth = 0;
+    Vec3f seed_point = {0, 0, 0}, seed_normal = {0, 1, 0};
+    int32_t sx = int32_t(std::floor(c.x / cell)), sz = int32_t(std::floor(c.z / cell));
+    if (sx >= r.x0 && sx < r.x1 && sz >= r.z0 && sz < r.z1) {
+        float u = c.x / cell - float(sx), w = c.z / cell - float(sz);
+        int k = ((sx + sz) & 1) == 0 ? (w >= u ? 0 : 1) : (u + w <= 1 ? 0 : 1);
+        GeomTriangle tris[2];
+        ground_cell_triangles(g, sx, sz, tris);
+        seed_depth = depth_of(tris[k], &seed_point, &seed_normal, 0);
+        if (seed_depth > 0) seed = ((sz - r.z0) * (r.x1 - r.x0) + (sx - r.x0)) * 2 + k;
+    }
+    auto seeded = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float best, int32_t index) {
+        if (index == seed) {
+            *p = seed_point;
+            *n = seed_normal;
+            return seed_depth;
+        }
+        float floor = best;
+        if (seed >= 0 && index < seed) floor = std::fmax(best, std::nextafter(seed_depth, -INFINITY));
+        return depth_of(t, p, n, floor);
+    };
+    return ground_deepest(g, r, cell_out_of_reach, seeded, point, normal, depth);
 }
 
 int contact_wheel_terrain_probe(const GroundCells* g, const WheelContact* wheel, Vec3f* point, Vec3f* normal,

@@ -26,6 +26,8 @@ constexpr DefaultSetting kDefaults[] = {
     {"minutes", 0, nullptr},
     {"laps", 5, nullptr},
     {"time_trial_abort", 1, "Yes"},
+    {"bike", 0, "450sxf(2013)"},
+    {"number", 0, "999"},
     {"video_mode", 0, "Default Fullscreen"},
     {"ground_detail", 70, nullptr},
     {"ground_texture_detail", 9, nullptr},

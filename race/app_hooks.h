@@ -7,6 +7,8 @@
 // built-in values.
 #include "engine/hook.h"
 
+struct Bike;
+
 // The built-in settings that race control reads, by configuration key.
 double app_default_setting(const char* key);
 const char* app_default_setting_text(const char* key);
@@ -26,6 +28,13 @@ struct AppHooks {
     Hook<double(const char*)> setting_number{app_default_setting};
     Hook<const char*(const char*)> setting_text{app_default_setting_text};
     Hook<void(const char*, double)> setting_set_number{app_default_setting_set};
+    // The texture name chosen in one of the rider's graphics options
+    // ("rider_texture", "head_texture", "bike_texture", "wheel_texture");
+    // NULL (the built-in) for the bike's own.
+    Hook<const char*(const char*)> setting_texture;
+
+    // Race reset: the bike setup settings pushed into the local rider's new bike.
+    Hook<void(Bike*)> apply_bike_setup;
 
     // Menus; the screen state itself is g_menu (race/play_state.h). The menus
     // get pressed keys only, and kMenuDragCode while the pointer is held.
@@ -42,6 +51,8 @@ struct AppHooks {
     Hook<int(int code, int down)> edit_key;
     Hook<void()> edit_update;
     Hook<void()> edit_draw;
+    // The editor's run state (its panel values) back to the start of a run.
+    Hook<void()> edit_reset_run_state;
 };
 
 extern AppHooks g_app_hooks;

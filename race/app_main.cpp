@@ -60,6 +60,7 @@ void close_window_for_fatal() {
 // left over is freed while the race record still names it; the toolkit's log
 // opens anew last.
 void reset_run_state() {
+    g_app_hooks.edit_reset_run_state();
     race_control_reset_run_state();
     bike_reset_run_state();
     world_reset_run_state();
@@ -101,6 +102,8 @@ void select_track_setting() {
     if (!g_cmdline.track.empty() && tracks_select(g_tracks.tracks, g_cmdline.track, -1) < 0) {
         std::fprintf(stderr, "Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
         vorn_log("Warning: there is no track \"%s\"\n", g_cmdline.track.c_str());
+        // No race then: the player picks a track in the menus.
+        g_cmdline.track.clear();
     }
     std::string wanted = g_cmdline.track;
     if (wanted.empty()) {

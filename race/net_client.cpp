@@ -17,3 +17,25 @@ void net_reset() {
     g_net.off_course_scale = 1.5f;
     g_net.off_course_bias = 10;
 }
+
+const RiderSlotKind* net_slot_kinds() {
+    static RiderSlotKind kinds[kRiderSlots];
+    return kinds;
+}
+
+int net_start_tick() { return 0; }
+
+const char* net_track_folder() { return nullptr; }
+
+int net_rider_identity(int slot, RiderIdentity* out) {
+    (void)slot;
+    (void)out;
+    return 0;
+}
+
+int net_rider_state_fresh(int slot) {
+    (void)slot;
+    return 0;
+}
+
+void net_remote_riders_step() {}

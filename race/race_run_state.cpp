@@ -24,6 +24,8 @@ void race_control_reset_run_state() {
     g_standings_count = 0;
     std::fill(std::begin(g_lineup), std::end(g_lineup), kSlotEmpty);
     g_time_trial = 0;
+    g_race_control = RaceControl();
+    g_results_final = 0;
     g_frame_stats = FrameStats();
     g_fbo_available = 0;
     bindings_reset_defaults();

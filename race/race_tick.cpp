@@ -1,6 +1,249 @@
+// One race tick of 1/128 s: collisions, roost, the world step, ruts, the
+// riders' decisions and forces, gates and lines, the starting gates, the
+// tick counter, the demo being recorded and the one being played.
 #include "race/race_tick.h"
 
+#include "ai/race_progress.h"
+#include "bike/bike.h"
+#include "bike/bike_settings.h"
+#include "engine/message_log.h"
 #include "engine/race_state.h"
+#include "engine/render_options.h"
+#include "engine/util_sort.h"
+#include "race/net_client.h"
+#include "race/race_ops.h"
+#include "race/race_world.h"
+#include "race/standings.h"
+#include "race/time_trial.h"
+#include "world/terrain_query.h"
+#include "world/track_objects.h"
 
-// Race reset places no riders yet: a tick only advances the race's tick counter.
-void race_tick() { g_race.tick++; }
+#include <cmath>
+#include <numbers>
+
+RaceOps g_race_ops;
+
+namespace {
+
+// A bike of the collision list and its frame body's squared speed.
+struct SpeedEntry {
+    float speed2;
+    int32_t slot;
+};
+
+// The lists of one tick; kept here so that a tick allocates nothing. The
+// bikes present stay the same from the collisions to the riders' step.
+SpeedEntry g_by_speed[kRiderSlots];
+int32_t g_present[kRiderSlots];
+int g_present_count = 0;
+
+void list_present_bikes() {
+    int n = 0;
+    for (int s = 0; s < kRiderSlots; s++)
+        if (g_race.bikes[s]) g_present[n++] = s;
+    g_present_count = n;
+}
+
+bool replayed(int s) { return g_race.control_kind[s] == 1; }
+
+float frame_speed2(const Bike* b) {
+    const dReal* v = dBodyGetLinearVel(b->bodies[kBodyFrame]);
+    return float(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+void sort_by_speed(int n) { util_heapsort(g_by_speed, size_t(n), sizeof(SpeedEntry), race_cmp_speed); }
+
+bool has_grid_position() { return g_net.grid >= 0 && g_net.grid < kRiderSlots; }
+
+Bike* local_bike() {
+    int own = g_net.own_slot;
+    return own >= 0 && own < kRiderSlots ? g_race.bikes[own] : nullptr;
+}
+
+// Offline every simulated bike meets the ground, the placed models and every
+// other such bike, the faster one of each pair first; replayed riders meet nothing.
+void collide_offline() {
+    const RaceOps& op = g_race_ops;
+    int n = 0;
+    for (int k = 0; k < g_present_count; k++) {
+        int s = g_present[k];
+        Bike* b = g_race.bikes[s];
+        if (replayed(s)) {
+            op.collide_none(b);
+            continue;
+        }
+        op.collide_world(b);
+        g_by_speed[n++] = {frame_speed2(b), s};
+    }
+    sort_by_speed(n);
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++) op.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
+}
+
+// Online only the local bike collides: with the ground and the placed models,
+// and while it has a grid position with the remote riders whose state is
+// fresh, unless they are off course and it is not.
+void collide_online() {
+    const RaceOps& op = g_race_ops;
+    Bike* local = local_bike();
+    int own = g_net.own_slot;
+    bool local_off = local && race_rider_off_course(local);
+    int n = 0;
+    for (int k = 0; k < g_present_count; k++) {
+        int s = g_present[k];
+        Bike* b = g_race.bikes[s];
+        if (!replayed(s)) continue;
+        op.collide_none(b);
+        bool fresh = s == own || net_rider_state_fresh(s);
+        if (!local || (fresh && (local_off || !race_rider_off_course(b)))) g_by_speed[n++] = {frame_speed2(b), s};
+    }
+    if (!local) return;
+    op.collide_world(local);
+    if (!has_grid_position()) return;
+    sort_by_speed(n);
+    for (int i = 0; i < n; i++) op.collide_bikes(local, g_race.bikes[g_by_speed[i].slot], 1);
+}
+
+// Each tick a different bike sprays first, so that none is always first to the particles.
+void spray_roost() {
+    int n = g_present_count;
+    if (n == 0) return;
+    int first = int(uint32_t(g_race.tick) % uint32_t(n));
+    for (int k = 0; k < n; k++) {
+        int s = g_present[(first + k) % n];
+        g_race_ops.emit_roost(g_race.bikes[s], replayed(s) ? 0 : 1);
+    }
+}
+
+void hold_bike(Bike* b) {
+    bike_set_front_brake(b, 1);
+    bike_set_rear_brake(b, 1);
+    bike_set_back_up(b, 0);
+    bike_set_clutch(b, 0);
+    bike_set_throttle(b, 0);
+    bike_set_sit_dab(b, 1);
+}
+
+// Online the local rider who moves off the grid before the drop is held until 15 s after it.
+void false_start_step(Bike* b) {
+    RaceControl& rc = g_race_control;
+    if (rc.false_start > 0) {
+        rc.false_start--;
+        hold_bike(b);
+        return;
+    }
+    if (g_race.tick > g_race.start_tick) return;
+    const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
+    double d2 = 0;
+    for (int i = 0; i < 3; i++) d2 += (p[i] - rc.start_position[i]) * (p[i] - rc.start_position[i]);
+    if (d2 >= 9) {
+        rc.false_start = int32_t(15 * 128) + (g_race.start_tick - g_race.tick);
+        util_print_message("15 second false start penalty");
+    }
+}
+
+void riders_step(bool online) {
+    const RaceOps& op = g_race_ops;
+    for (int k = 0; k < g_present_count; k++) {
+        int s = g_present[k];
+        Bike* b = g_race.bikes[s];
+        int kind = g_race.control_kind[s];
+        if (kind == 2) op.drive_robot(b);
+        if (online && kind == 1) bike_disable(b);
+        if (online && kind == 0) false_start_step(b);
+        op.step_bike(b, kind == 1 ? 0 : 1);
+        if (!online || kind == 0) op.gates_and_lines(b);
+    }
+}
+
+// Closed (fall state 1) a starting gate leans back by 3 pi / 16; after the
+// drop it swings open in 16 ticks, held in a tick in which a bike touches it.
+void starting_gates_step() {
+    if (!(double(g_race.tick) * kTick <= double(g_race.start_tick) * kTick + 10)) return;
+    for (int i = 0; i < g_race.start_gate_count; i++) {
+        int32_t si = g_race.start_gate_statue[i];
+        float& fall = g_race.start_gate_fall[i];
+        if (si < 0 || si >= g_objects.statues.count || !(fall > 0)) continue;
+        Statue* st = track_statue(si);
+        if (g_race.tick > g_race.start_tick && st->last_contact_tick != g_race.tick)
+            fall = std::fmax(0.0f, fall - float(8 * kTick));
+        float t[3][3];
+        terrain_orient(t, st->x, st->z, st->angle);
+        float a = fall * (3 * std::numbers::pi_v<float> / 16);
+        float c = std::cos(a), sn = std::sin(a);
+        const float r[3][3] = {{1, 0, 0}, {0, c, sn}, {0, -sn, c}};
+        for (int row = 0; row < 3; row++)
+            for (int col = 0; col < 3; col++)
+                st->orientation[row][col] = t[row][0] * r[0][col] + t[row][1] * r[1][col] + t[row][2] * r[2][col];
+    }
+}
+
+}  // namespace
+
+int race_cmp_speed(const void* a, const void* b) {
+    float x = static_cast<const SpeedEntry*>(a)->speed2, y = static_cast<const SpeedEntry*>(b)->speed2;
+    return x > y ? -1 : (x < y ? 1 : 0);
+}
+
+void race_tick() {
+    const RaceOps& op = g_race_ops;
+    const bool online = g_race_control.online != 0;
+
+    op.step_begun(kTickRemoteRiders);
+    if (online) op.remote_riders();
+
+    op.step_begun(kTickTimeTrialLaps);
+    if (g_time_trial) race_time_trial_note_laps();
+
+    op.step_begun(kTickCollisions);
+    list_present_bikes();
+    if (online)
+        collide_online();
+    else
+        collide_offline();
+
+    op.step_begun(kTickRoost);
+    spray_roost();
+
+    op.step_begun(kTickSaveVelocities);
+    if (online)
+        for (int k = 0; k < g_present_count; k++)
+            if (replayed(g_present[k])) bike_save_velocities(g_race.bikes[g_present[k]]);
+
+    op.step_begun(kTickWorldStep);
+    if (g_world) op.step_world(g_world);
+
+    op.step_begun(kTickRestoreVelocities);
+    if (online)
+        for (int k = 0; k < g_present_count; k++)
+            if (replayed(g_present[k])) bike_restore_velocities(g_race.bikes[g_present[k]]);
+
+    op.step_begun(kTickRuts);
+    if (g_render.erode_strength > 0)
+        for (int k = 0; k < g_present_count; k++)
+            if (!replayed(g_present[k])) op.cut_ruts(g_race.bikes[g_present[k]]);
+
+    op.step_begun(kTickRiders);
+    riders_step(online);
+
+    op.step_begun(kTickRoostUpdate);
+    op.update_roost();
+
+    op.step_begun(kTickStartingGates);
+    starting_gates_step();
+
+    op.step_begun(kTickCounter);
+    g_race.tick++;
+    if (online && (g_race.tick & 511) == 511) race_update_standings();
+
+    op.step_begun(kTickRecord);
+    op.record_frames();
+
+    op.step_begun(kTickPlayback);
+    op.play_frames();
+
+    op.step_begun(kTickTimeTrial);
+    if (g_time_trial) race_time_trial_after_tick();
+
+    op.step_begun(kTickDone);
+}

@@ -11,3 +11,12 @@ struct StandingsEntry {
 
 extern StandingsEntry g_standings[kRiderSlots];
 extern int g_standings_count;
+// Set when the race's final order is made; race reset clears it.
+extern int g_results_final;
+
+// The order of the rows: more gates first, then the earlier last gate, then the lower slot.
+int race_cmp_standing(const void* a, const void* b);
+// Rebuilds the live standings from the bikes of the race: one row per slot
+// holding a bike, in standings order. Nothing while the results are final.
+// The race's end, its penalties and the results file are not decided yet.
+void race_update_standings();

@@ -94,3 +94,10 @@ void view_camera_control(int mode, const float* controls) {
 }
 
 void view_leave_editor() {}
+
+// The free camera is not flown yet: it has no position to move.
+void view_free_camera_to(float x, float y, float z) {
+    (void)x;
+    (void)y;
+    (void)z;
+}

@@ -26,3 +26,5 @@ void view_draw_ground_from_start();
 void view_camera_control(int mode, const float* controls);
 // Leaving the editor: the terrain is brought up to date and every bike lifted clear of it.
 void view_leave_editor();
+// Puts the free camera at a point (feet), looking as it did; race reset puts it above the viewed bike.
+void view_free_camera_to(float x, float y, float z);

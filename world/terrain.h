@@ -140,5 +140,9 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method);
 void terrain_free(TerrainRecord* t);
 // Writes the terrain files into the home copy of the loaded track's folder. 1 or 0.
 int terrain_save(TerrainRecord* t);
+// The same files staged into a save set that the caller commits with its own
+// (the editor saves the whole track at once). 1, or 0 with set->failed named.
+struct TrackSaveSet;
+int terrain_save_stage(TerrainRecord* t, TrackSaveSet* set);
 // Opens folder + "/" + name; with report set, a failed open shows "Can't open '...'".
 VfsFile* terrain_open(const char* folder, const char* name, const char* mode, int report);

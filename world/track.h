@@ -34,4 +34,7 @@ extern const char kTrackBuildLabel[];
 // in white on the first line of a 25-line screen, a progress bar (progress
 // 0..1, below 0 for none) and the build label.
 void track_loading_screen(const char* text, float progress);
+// Shows one whole frame of the loading screen when the window can begin one
+// (the frame hooks): the projection for the frame's size, the screen, the frame shown.
+void track_loading_frame(const char* text, float progress);
 void track_loading_quad(uint32_t texture, float x0, float y0, float x1, float y1);

@@ -63,14 +63,16 @@ void debug_memory(const char* what) {
     if (g_render.debug_level >= 1) vorn_log("%lu bytes texture memory used after %s\n", (unsigned long)texture_bytes(), what);
 }
 
-void show_progress(float progress) {
-    if (!g_track_hooks.begin_frame()) return;
-    scene_set_projection(float(g_race.frame_width), float(g_race.frame_height), 110.0f);
-    track_loading_screen(progress <= 0.0f ? "Loading track..." : "", progress);
-    g_track_hooks.end_frame();
-}
+void show_progress(float progress) { track_loading_frame(progress <= 0.0f ? "Loading track..." : "", progress); }
 
 }  // namespace
+
+void track_loading_frame(const char* text, float progress) {
+    if (!g_track_hooks.begin_frame()) return;
+    scene_set_projection(float(g_race.frame_width), float(g_race.frame_height), 110.0f);
+    track_loading_screen(text, progress);
+    g_track_hooks.end_frame();
+}
 
 static void track_hash_files(Rmd160Ctx* ctx, const std::string& folder, const char* const* names, int count) {
     for (int i = 0; i < count; i++) digest_file(ctx, track_path(folder, names[i]));

@@ -48,6 +48,38 @@ TEST(ContactReject, ATriangleCalledApartIsNeverTouched) {
     EXPECT_GT(apart, 20000) << "the test reaches the rejects";
 }
 
+// Above its floor the floored test is the full test bit for bit; at or below
+// it, it claims nothing above the floor.
+TEST(ContactReject, AFlooredTestIsExactAboveItsFloor) {
+    std::mt19937 g(29);
+    int exact = 0, skipped = 0;
+    for (int i = 0; i < 100000; i++) {
+        Vec3f base = {rnd(g, -1.5f, 1.5f), rnd(g, -0.5f, 0.5f), rnd(g, -1.5f, 1.5f)};
+        GeomTriangle t;
+        for (int k = 0; k < 3; k++) t.p[k] = base + Vec3f{rnd(g, -2, 2), rnd(g, -0.8f, 0.8f), rnd(g, -2, 2)};
+        if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
+        Vec3f c = {rnd(g, -1, 1), rnd(g, 0.3f, 1.6f), rnd(g, -1, 1)};
+        Vec3f a = random_axle(g);
+        float ring = rnd(g, 0.5f, 1), tube = rnd(g, 0.2f, 0.45f);
+        Vec3f p, n;
+        float d = geom_torus_triangle_depth(&p, &n, c, a, ring, tube, t);
+        // Floors around the depth itself, where the skipping is closest to wrong.
+        for (float floor : {0.0f, d - 0.01f, d - 1e-4f, std::nextafter(d, -INFINITY), d, d + 1e-4f, d + 0.05f}) {
+            Vec3f pf = {}, nf = {};
+            float df = geom_torus_triangle_depth_above(&pf, &nf, c, a, ring, tube, t, floor);
+            if (d > floor) {
+                ASSERT_TRUE(same(df, d) && same(pf, p) && same(nf, n)) << i << " floor " << floor;
+                exact++;
+            } else {
+                ASSERT_LE(df, floor) << i;
+                skipped++;
+            }
+        }
+    }
+    EXPECT_GT(exact, 100000);
+    EXPECT_GT(skipped, 100000);
+}
+
 // A walk over every triangle of the cells under a ball around c, without any
 // reject or cap, the strictly deepest winning; its normal corrected as the walks do.
 template <class Kernel>

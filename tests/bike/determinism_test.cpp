@@ -1,6 +1,7 @@
 // The same scripted ride in two fresh worlds gives bit-identical bodies, tick
 // for tick, also after an unrelated world came and went in between.
 #include "ride_fixture.h"
+#include "support/body_state.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ namespace {
 using State = std::vector<double>;
 
 void snapshot(const Bike* b, State* out) {
-    for (dBodyID body : b->bodies) {
-        for (const dReal* v : {dBodyGetPosition(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)})
-            out->insert(out->end(), v, v + 3);
-        const dReal* q = dBodyGetQuaternion(body);
-        out->insert(out->end(), q, q + 4);
-    }
+    append_body_states(b, out);
     out->push_back(b->engine_speed);
     out->push_back(b->crank_angle);
     out->push_back(b->gear);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
@@ -200,6 +201,62 @@ TEST_F(Program, TrackOptionSelectsTheTrackSetting) {
     EXPECT_EQ(run({"--track", "tracks/c"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: there is no track \"tracks/c\"\n");
     EXPECT_NE(log().find("Warning: there is no track \"tracks/c\"\n"), std::string::npos);
+}
+
+// The generated game data in the test's own data folder, with its digest.
+void use_generated_data(const TempDir& data) {
+    namespace fs = std::filesystem;
+    fs::copy_file(std::string(SKARVO_GAME_DIR) + "/zzzz.saf", data.path() + "zzzz.saf",
+                  fs::copy_options::overwrite_existing);
+    fs::copy(std::string(SKARVO_GAME_DIR) + "/rabbithill", data.path() + "rabbithill", fs::copy_options::recursive);
+    uint8_t d[20];
+    ASSERT_TRUE(sys_digest_file_head((data.path() + "zzzz.saf").c_str(), d));
+    static std::string hex;
+    hex.clear();
+    for (uint8_t b : d) hex += std::string{"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
+    sys_set_game_data_digest(hex.c_str());
+}
+
+// What the frames saw of the race, and the close asked for after enough of them.
+struct RaceSeen {
+    int frames = 0;
+    int32_t max_tick = 0;
+    int robot_in_slot_0 = 0;
+    int other_bikes = 0;
+};
+RaceSeen g_seen;
+
+TEST_F(Program, TrackOptionStartsARaceWithOneRobotThatTheLoopTicks) {
+    use_generated_data(data);
+    g_seen = RaceSeen();
+    g_app_hooks.menu_draw = [] {
+        g_seen.frames++;
+        g_seen.max_tick = std::max(g_seen.max_tick, g_race.tick);
+        g_seen.robot_in_slot_0 += g_race.bikes[0] && g_race.control_kind[0] == 2;
+        for (int s = 1; s < kRiderSlots; s++) g_seen.other_bikes += g_race.bikes[s] != nullptr;
+        if (g_seen.frames == 40) vorn_event_push_now(g_app_window, VORN_EV_CLOSE, 1);
+    };
+    EXPECT_EQ(run({"--track", "rabbithill"}), 0);
+    EXPECT_EQ(g_seen.robot_in_slot_0, g_seen.frames) << "one robot from the first frame on";
+    EXPECT_EQ(g_seen.other_bikes, 0);
+    EXPECT_GT(g_seen.max_tick, 20) << "the main loop runs the race's ticks behind the menu";
+    EXPECT_EQ(g_menu.screen, kMenuMain);
+    // The headless window draws no loading screen, whose captions the log would show.
+    for (size_t p : positions(log(), {"Create World\n", "Deallocating bikes\n", "MB texture memory used\n", "Init time\n",
+                                      "Deallocating bikes\n", "Deallocating track\n", "Done\n"}))
+        EXPECT_NE(p, std::string::npos) << log();
+    EXPECT_EQ(g_race.track_folder, nullptr) << "the track goes with the world";
+
+    // A "--track" that names no track starts no race: the menu opens on the title.
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    g_seen = RaceSeen();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--track", "nowhere"}), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_seen.robot_in_slot_0, 0);
+    EXPECT_EQ(g_seen.max_tick, 0);
+    EXPECT_EQ(log().find("MB texture memory used"), std::string::npos);
 }
 
 TEST_F(Program, NoTrackEndsWithCodeOne) {

@@ -375,6 +375,7 @@ TEST_F(Loop, TitleViewWithoutTrackAndTabCycle) {
     g_race.control_kind[0] = 1;  // watching a replay: every view is allowed
     static int bike;              // any non-null bike pointer will do for the choice
     g_race.bikes[0] = reinterpret_cast<Bike*>(&bike);
+    L.paused = 1;                 // and no race tick may ride the stand-in
     ASSERT_TRUE(frame_after(5));
     EXPECT_EQ(L.view, kViewRider);
     for (int expect : {kViewChase, kViewFree, kViewRider}) {

@@ -1,0 +1,3 @@
+#include "ai/line_plans.h"
+
+void ai_plans_build_all() {}

@@ -1,0 +1,258 @@
+// N riders on the default track after a race reset, raced by whole race
+// ticks: each tick is timed as the main loop runs it, its steps through the
+// tick's step observer, and the physics library's world step on its own.
+// Prints microseconds per tick and per rider (real time has 7812.5 per tick),
+// the share of each step, the whole tick against the world step alone,
+// allocations per tick and a digest of the final body states, so that a
+// faster tick can be checked to race exactly the same.
+#include "bike/bike.h"
+#include "bike/bike_settings.h"
+#include "engine/race_state.h"
+#include "engine/vfs_index.h"
+#include "race/discovery.h"
+#include "race/race_ops.h"
+#include "race/race_run_state.h"
+#include "race/race_tick.h"
+#include "race/race_world.h"
+#include "world/timing_gates.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+// Every allocation of the process is counted while the timed ticks run.
+extern "C" void* __libc_malloc(size_t n);
+extern "C" void* __libc_calloc(size_t n, size_t size);
+extern "C" void* __libc_realloc(void* p, size_t n);
+namespace {
+bool g_counting = false;
+long g_allocations = 0;
+}  // namespace
+extern "C" void* malloc(size_t n) {
+    if (g_counting) g_allocations++;
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t size) {
+    if (g_counting) g_allocations++;
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    if (g_counting) g_allocations++;
+    return __libc_realloc(p, n);
+}
+
+namespace {
+
+constexpr int kWarmUpTicks = 256;  // 2 s: the gates down and the riders away
+constexpr int kTimedTicks = 1536;  // 12 s of racing
+
+using Clock = std::chrono::steady_clock;
+double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// A home folder of its own for the run, removed at exit.
+struct BenchHome {
+    std::filesystem::path path;
+    BenchHome() {
+        char pattern[] = "/tmp/skarvo-bench-race-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) path = made;
+        if (!path.empty()) setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~BenchHome() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+// The race world as start-up makes it, on the generated data beside the program.
+bool world_ready() {
+    static BenchHome home;
+    static bool ok = [] {
+        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
+        vfs_reset_for_tests();
+        race_control_reset_run_state();
+        g_tracks.tracks = {{"rabbithill", "Rabbit Hill"}};
+        g_tracks.current = 0;
+        race_world_create();
+        return g_world != nullptr;
+    }();
+    return ok;
+}
+
+// Time spent in each step of the tick, and in the world step alone.
+Clock::duration g_step_time[kTickDone + 1];
+Clock::duration g_world_step_time;
+Clock::time_point g_step_start;
+int g_step = 0;
+bool g_timing = false;
+
+void step_begun(int step) {
+    Clock::time_point now = Clock::now();
+    if (g_timing && g_step > 0) g_step_time[g_step] += now - g_step_start;
+    g_step = step;
+    g_step_start = now;
+}
+
+void timed_world_step(PhysWorld* w) {
+    Clock::time_point t0 = Clock::now();
+    dWorldStep(w->world, kTick);
+    if (g_timing) g_world_step_time += Clock::now() - t0;
+    phys_world_empty_contacts(w);
+}
+
+// Until the robots drive themselves: every rider makes for the next gate of
+// the lap at a steady pace, slower where it has to turn.
+int g_next_entry[kRiderSlots];
+
+float heading_of(const Bike* b) {
+    const dReal* r = dBodyGetRotation(b->bodies[kBodyFrame]);
+    return float(std::atan2(r[2], r[10]));
+}
+
+void drive(int s) {
+    Bike* b = g_race.bikes[s];
+    const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
+    int entry = track_gate_sequence_entry(g_next_entry[s]) % kLapEntryNoSegment;
+    const Gate& g = g_race.gates[entry];
+    float dx = g.x - float(p[0]), dz = g.z - float(p[2]);
+    if (dx * dx + dz * dz < g.radius * g.radius) g_next_entry[s]++;
+    float want = std::atan2(-dx, -dz);
+    float err = std::remainder(heading_of(b) - want, 2 * float(M_PI));
+    bike_set_steer(b, std::fmax(-0.12f, std::fmin(0.12f, err * 0.5f)));
+    float v = bike_speed_mph(b) / 0.6818182f;
+    float pace = std::fabs(err) > 0.25f ? 25.0f : 45.0f;
+    bike_set_throttle(b, v < pace ? 0.6f : 0.0f);
+    bike_set_front_brake(b, v > pace + 6 ? 0.6f : 0.0f);
+    bike_set_rear_brake(b, v > pace + 6 ? 0.6f : 0.0f);
+    bike_set_clutch(b, 1);
+}
+
+void drive_all() {
+    for (int s = 0; s < kRiderSlots; s++)
+        if (g_race.bikes[s]) drive(s);
+}
+
+uint64_t digest() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const dReal* v, int n) {
+        for (int i = 0; i < n; i++) {
+            uint64_t bits;
+            std::memcpy(&bits, &v[i], sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    };
+    for (const Bike* b : g_race.bikes) {
+        if (!b) continue;
+        for (dBodyID body : b->bodies) {
+            mix(dBodyGetPosition(body), 3);
+            mix(dBodyGetQuaternion(body), 4);
+            mix(dBodyGetLinearVel(body), 3);
+            mix(dBodyGetAngularVel(body), 3);
+        }
+    }
+    return h;
+}
+
+struct StepShare {
+    const char* counter;
+    int first, last;  // the steps it covers
+};
+constexpr StepShare kShares[] = {
+    {"share_collide", kTickCollisions, kTickCollisions},
+    {"share_roost", kTickRoost, kTickRoost},
+    {"share_world_step", kTickSaveVelocities, kTickRestoreVelocities},
+    {"share_ruts", kTickRuts, kTickRuts},
+    {"share_riders", kTickRiders, kTickRiders},
+    {"share_gates_and_after", kTickRoostUpdate, kTickTimeTrial},
+    {"share_before", kTickRemoteRiders, kTickTimeTrialLaps},
+};
+
+void BM_RaceTick(benchmark::State& state) {
+    if (!world_ready()) {
+        state.SkipWithError("the default track did not load");
+        return;
+    }
+    int n = int(state.range(0));
+    std::vector<RiderSlotKind> kinds(kRiderSlots, kSlotEmpty);
+    for (int s = 0; s < n; s++) kinds[size_t(s)] = kSlotRobot;
+    g_race.tick = 0;
+    race_reset(kinds.data(), 0, 0, 0, 5, 0);
+    int riders = 0;
+    for (int s = 0; s < kRiderSlots; s++) {
+        Bike* b = g_race.bikes[s];
+        g_next_entry[s] = 0;
+        if (!b) continue;
+        riders++;
+        bike_set_auto_shift(b, 1);
+        bike_set_direct_steering(b, 0);
+        bike_set_arcade_physics(b, s & 1);
+    }
+    if (riders != n) {
+        state.SkipWithError("race reset placed fewer riders than asked for");
+        return;
+    }
+    g_race.start_tick = 64;  // the gates drop at once
+    g_race_ops = RaceOps{};
+    g_race_ops.step_begun = step_begun;
+    g_race_ops.step_world = timed_world_step;
+    for (int i = 0; i < kWarmUpTicks; i++) {
+        drive_all();
+        race_tick();
+    }
+
+    for (Clock::duration& d : g_step_time) d = {};
+    g_world_step_time = {};
+    Clock::duration whole{};
+    g_allocations = 0;
+    for (auto _ : state) {
+        drive_all();
+        g_counting = g_timing = true;
+        Clock::time_point t0 = Clock::now();
+        race_tick();
+        whole += Clock::now() - t0;
+        g_counting = g_timing = false;
+    }
+    g_race_ops = RaceOps{};
+
+    double ticks = double(state.iterations());
+    double total = us(whole) / ticks;
+    double world_step = us(g_world_step_time) / ticks;
+    double steps = 0;
+    for (const Clock::duration& d : g_step_time) steps += us(d);
+    state.counters["us_per_tick"] = total;
+    state.counters["us_per_rider"] = total / n;
+    state.counters["world_step_us"] = world_step;
+    state.counters["tick_per_world_step"] = total / world_step;
+    for (const StepShare& share : kShares) {
+        double t = 0;
+        for (int k = share.first; k <= share.last; k++) t += us(g_step_time[k]);
+        state.counters[share.counter] = steps > 0 ? t / steps : 0;
+    }
+    state.counters["real_time_share"] = total / 7812.5;
+    int crashed = 0;
+    for (const Bike* b : g_race.bikes) crashed += b && b->crash_timer > 0;
+    state.counters["crashed"] = crashed;
+    state.counters["allocs_per_tick"] = double(g_allocations) / ticks;
+    char label[40];
+    std::snprintf(label, sizeof label, "digest %016llx", (unsigned long long)digest());
+    state.SetLabel(label);
+}
+// The library's threaded island stepping is not used: it was slower for
+// islands of one bike, and its results changed from run to run.
+BENCHMARK(BM_RaceTick)
+    ->ArgName("bikes")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(160)
+    ->Iterations(kTimedTicks)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

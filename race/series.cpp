@@ -1,0 +1,3 @@
+#include "race/series.h"
+
+void series_record_event() {}

@@ -1,8 +1,7 @@
 #include "ai/line_memory.h"
 
+#include "ai/line_store.h"
 #include "engine/race_state.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -16,18 +15,7 @@ int store_slots() {
 void ai_lines_save() {}
 
 void ai_lines_empty() {
-    for (int i = 0, n = store_slots(); i < n; i++) {
-        LineSlot& s = g_race.line_store[i];
-        std::free(s.points);
-        s.points = nullptr;
-        s.count = 0;
-        s.middle_time = s.end_time = kNoLineTime;
-        s.uses = 0;
-        s.best_middle = s.best_end = kNoLineTime;
-        s.sum_middle = s.sum_end = 0;
-        s.failures = 0;
-        s.id = 0;
-    }
+    for (int i = 0, n = store_slots(); i < n; i++) ai_line_slot_clear(&g_race.line_store[i]);
 }
 
 void ai_lines_load(int skill) { (void)skill; }

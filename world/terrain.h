@@ -89,6 +89,9 @@ struct TerrainRecord {
     float view_dir[3];
     float detail_factor;
     float max_height, min_height;
+    // min_height as the terrain was loaded: ruts and the editor lower
+    // min_height, and what is measured from the loaded terrain must not move with it.
+    float loaded_min_height;
 
     float lowdetail_texel_scale;
     int32_t k;                      // size exponent

@@ -6,6 +6,7 @@
 // The demo is made from a short recording of 40 robots whose frames are
 // repeated for 10 minutes; every rider carries a gate stamp every 4 s, so a
 // seek back has gates to take back.
+#include "bench_home.h"
 #include "bike/bike.h"
 #include "bike/bike_frame.h"
 #include "bike/rider_progress.h"
@@ -38,18 +39,6 @@ constexpr int kTicks = 10 * 60 * 128;
 
 using Clock = std::chrono::steady_clock;
 
-struct BenchHome {
-    std::filesystem::path path;
-    BenchHome() {
-        char pattern[] = "/tmp/skarvo-bench-demo-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) path = made;
-        if (!path.empty()) setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~BenchHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 BenchHome* g_home = nullptr;
 double g_file_mb = 0;
@@ -57,7 +46,7 @@ double g_file_mb = 0;
 // Records the 40 robots for a few ticks, then stretches the recording to 10 minutes.
 bool demo_ready() {
     static bool ok = [] {
-        static BenchHome home;
+        static BenchHome home("demo");
         g_home = &home;
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();

@@ -5,6 +5,7 @@
 // the share of each step, the whole tick against the world step alone,
 // allocations per tick and a digest of the final body states, so that a
 // faster tick can be checked to race exactly the same.
+#include "bench_home.h"
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
@@ -57,23 +58,10 @@ constexpr int kTimedTicks = 1536;  // 12 s of racing
 using Clock = std::chrono::steady_clock;
 double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// A home folder of its own for the run, removed at exit.
-struct BenchHome {
-    std::filesystem::path path;
-    BenchHome() {
-        char pattern[] = "/tmp/skarvo-bench-race-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) path = made;
-        if (!path.empty()) setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~BenchHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 // The race world as start-up makes it, on the generated data beside the program.
 bool world_ready() {
-    static BenchHome home;
+    static BenchHome home("race");
     static bool ok = [] {
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();

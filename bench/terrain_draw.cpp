@@ -5,6 +5,7 @@
 // of each near level and of a far page (level 6), in software and drawn by the
 // card (under a display; on Mesa's software renderer under Xvfb the card is
 // the processor too). Times per frame and per page are the Time column.
+#include "bench_home.h"
 #include "engine/gl_setup.h"
 #include "engine/tex_driver.h"
 #include "engine/race_state.h"
@@ -34,23 +35,10 @@
 
 namespace {
 
-// A home folder of its own for the run, removed at exit.
-struct BenchHome {
-    std::filesystem::path path;
-    BenchHome() {
-        char pattern[] = "/tmp/skarvo-bench-terrain-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) path = made;
-        if (!path.empty()) setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~BenchHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 bool load_default_track() {
     static bool loaded = [] {
-        static BenchHome home;
+        static BenchHome home("terrain");
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
         // The game's defaults: ground detail 70, ground texture detail 9, 64 x 64 pages.

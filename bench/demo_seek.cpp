@@ -6,7 +6,7 @@
 // The demo is made from a short recording of 40 robots whose frames are
 // repeated for 10 minutes; every rider carries a gate stamp every 4 s, so a
 // seek back has gates to take back.
-#include "bench_home.h"
+#include "bench_support.h"
 #include "bike/bike.h"
 #include "bike/bike_frame.h"
 #include "bike/rider_progress.h"
@@ -46,7 +46,7 @@ double g_file_mb = 0;
 // Records the 40 robots for a few ticks, then stretches the recording to 10 minutes.
 bool demo_ready() {
     static bool ok = [] {
-        static BenchHome home("demo");
+        static BenchHome home;
         g_home = &home;
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();

@@ -5,7 +5,6 @@
 // the share of each step, the whole tick against the world step alone,
 // allocations per tick and a digest of the final body states, so that a
 // faster tick can be checked to race exactly the same.
-#include "bench_home.h"
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
@@ -21,12 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 // Every allocation of the process is counted while the timed ticks run.
@@ -58,10 +58,9 @@ constexpr int kTimedTicks = 1536;  // 12 s of racing
 using Clock = std::chrono::steady_clock;
 double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-
 // The race world as start-up makes it, on the generated data beside the program.
 bool world_ready() {
-    static BenchHome home("race");
+    static BenchHome home;
     static bool ok = [] {
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();

@@ -42,7 +42,7 @@ RecordState g_record;
 std::unique_ptr<DemoHeader> g_header;  // the open demo's header (its rider table)
 std::string g_play_file;               // the menus' pick
 std::string g_save_name;               // "namedemo"
-float g_ghost[kRiderSlots];
+bool g_ghost_hidden[kRiderSlots];     // the rider's last frame came short
 
 DemoHeader& header() {
     if (!g_header) g_header = demo_header_new();
@@ -112,7 +112,7 @@ int demo_play_open() {
     demo_play_close();
     std::string name = play_file_name();
     g_play.track.clear();
-    for (float& g : g_ghost) g = 1;
+    for (bool& h : g_ghost_hidden) h = false;
     if (name.empty()) return 0;
     VfsFile* f = vfs_fopen(name.c_str(), "rb");
     if (!f) return 0;
@@ -176,7 +176,7 @@ void demo_play_frames() {
         int s = g_play.slot_of[d];
         if (s < 0 || !g_race.bikes[s] || g_race.control_kind[s] != 1) continue;
         bool whole = got == size && bike_frame_decode(g_race.bikes[s], std::span(bytes, size), g_play.version, 1);
-        g_ghost[s] = whole ? 1.0f : 0.0f;
+        g_ghost_hidden[s] = !whole;
     }
 }
 
@@ -186,7 +186,9 @@ int demo_seek_to_tick(int64_t k) {
     return vfs_seek(g_play.read, at);
 }
 
-float demo_ghost_visibility(int slot) { return slot >= 0 && slot < kRiderSlots ? g_ghost[slot] : 0; }
+float demo_ghost_visibility(int slot) {
+    return slot >= 0 && slot < kRiderSlots && !g_ghost_hidden[slot] ? 1.0f : 0.0f;
+}
 
 int demo_record_online_kind(int control_kind, int has_grid_position) {
     if (control_kind == 1 || control_kind == 2) return 1;

@@ -7,6 +7,7 @@
 
 #include "engine/settings.h"
 #include "platform/vorn_events.h"
+#include "race/demo.h"
 #include "race/discovery.h"
 #include "race/lineup.h"
 #include "ui/menu_race.h"
@@ -90,6 +91,30 @@ TEST_F(MenuRide, NewRaceStartsARaceAgainstRobotsAndEscStopsIt) {
     run("a");
     run();
     EXPECT_FALSE(running) << "the loop ends at the next frame";
+}
+
+TEST_F(MenuRide, ARaceRecordedFromNewRacePlaysBackFromPlaybackRace) {
+    g_settings.slots[0].index = kSlotLocalHuman;
+    g_settings.slots[1].index = kSlotRobot;
+    g_settings.record.index = 1;  // "Record Demo" Yes
+    press({"enter", "down", "enter"});  // New Race, Start
+    ASSERT_EQ(bikes(), 2);
+    EXPECT_EQ(demo_recording(), 1);
+    for (int i = 0; i < 25; i++) run();
+
+    g_demos = {{"demos/default.qvdemo", "default"}};
+    press({"esc", "down", "enter"});  // the main menu, Playback Race
+    ASSERT_EQ(g_menu.screen, kMenuPlayback);
+    press({"down", "down", "down", "enter"});  // the demo, played back only
+    EXPECT_EQ(g_menu.screen, -1);
+    EXPECT_EQ(demo_playing(), 1);
+    EXPECT_EQ(demo_recording(), 0);
+    ASSERT_EQ(bikes(), 2) << "the recorded riders";
+    EXPECT_NE(g_race.control_kind[0], 0) << "nobody rides: the demo does";
+    const int32_t t = g_race.tick;
+    for (int i = 0; i < 10; i++) run();
+    EXPECT_GT(g_race.tick, t);
+    g_demos.clear();
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ void bindings_reset_defaults() {
     }
 }
 
+namespace {
+
+// The built-in keys hold from the program's start, once the bindings above
+// are built (same file, so in order).
+[[maybe_unused]] const bool g_bindings_built_in = (bindings_reset_defaults(), true);
+
+}  // namespace
+
 int cfg_binding_parse(ControlBinding* b, const char* text) {
     while (*text == ' ' || *text == '\t') text++;
     b->key_name.clear();

@@ -256,17 +256,33 @@ const Setting* setting_find(const char* key) {
     return it != keys.end() && std::strcmp((*it)->key, key) == 0 ? *it : nullptr;
 }
 
-void settings_reset_defaults() {
+namespace {
+
+// Every record of g_settings to its built-in value; the bindings are left alone.
+void reset_settings_records() {
     Settings& S = g_settings;
     S.name.text = S.name_text;
     S.number.text = S.number_text;
     S.server_name.text = S.server_name_text;
-    bindings_reset_defaults();
-    for (const Setting& s : table().rows) reset_row(s);
+    for (const Setting& s : table().rows)
+        if (s.kind != kSettingBinding) reset_row(s);
     // The Track option's items are the discovered tracks, set by start-up.
     S.track.label = "Track";
     S.track.index = 0;
     S.track.rect = {-1, -1, -1, -1};
+}
+
+// The built-in values hold from the program's start, so code that reads a
+// record before any run-state reset (a tool, a test fixture) sees them, not
+// zeros. The bindings are another file's objects, which may not be built yet
+// here: they set their own (control_binding.cpp).
+[[maybe_unused]] const bool g_settings_built_in = (reset_settings_records(), true);
+
+}  // namespace
+
+void settings_reset_defaults() {
+    bindings_reset_defaults();
+    reset_settings_records();
 }
 
 int setting_set_text(const Setting* s, const char* text) {

@@ -79,6 +79,17 @@ TEST_F(SettingsTable, BuiltInValues) {
     EXPECT_STREQ(g_settings.track.label, "Track");
 }
 
+// Code that reads a record before any reset (a tool, a fixture of its own)
+// sees the built-in values, bindings included, not zeros.
+TEST(SettingsAtStart, HoldTheBuiltInValuesBeforeAnyReset) {
+    std::vector<std::string> at_start;
+    for (const Setting& s : settings_table()) at_start.push_back(setting_value_text(&s));
+    EXPECT_EQ(g_settings.lens_flare.index, 1);
+    settings_reset_defaults();
+    size_t i = 0;
+    for (const Setting& s : settings_table()) EXPECT_EQ(at_start[i++], setting_value_text(&s)) << s.key;
+}
+
 TEST_F(SettingsTable, SettersFromTextClampCutAndRefuse) {
     const std::string long127(127, 'h'), long126(126, 'h');
     struct Case {

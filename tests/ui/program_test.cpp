@@ -97,9 +97,9 @@ struct ProgramTest : ::testing::Test {
     bool made_data = fs::create_directories(dir.path() + "data");
 
     // Runs the game until it has started, then asks it to quit; its log.
-    std::string run_until_started(const std::vector<std::string>& extra_env = {}) {
+    std::string run_until_started() {
         fs::remove(dir.path() + "home/Skarvo/lastlog.txt");
-        ProgramRun run = start_program(dir, {"--nosound"}, extra_env);
+        ProgramRun run = start_program(dir, {"--nosound"});
         EXPECT_GT(run.pid, 0);
         if (run.pid <= 0) return "";
         bool started = wait_for_log(dir, "Init time\n", 120);
@@ -122,8 +122,7 @@ TEST_F(ProgramTest, RunsOnGeneratedDataUntilAskedToQuit) {
 TEST_F(ProgramTest, ChangedSettingsSurviveARestart) {
     dir.write("home/Skarvo/config", "video_mode=Windowed\nfov=90\nwarp_drive=on\n");
     for (int run_number = 1; run_number <= 2; run_number++) {
-        // Off the shared display (see TrackOptionStartsARaceBehindTheLoadingScreen).
-        std::string log = run_until_started({"SDL_VIDEODRIVER=offscreen"});
+        std::string log = run_until_started();
         EXPECT_EQ(log.find("no setting \"warp_drive\"") != std::string::npos, run_number == 1) << log;
         std::string config = dir.read("home/Skarvo/config");
         EXPECT_NE(config.find("\nfov=90.000000\n"), std::string::npos) << run_number << config;
@@ -170,9 +169,7 @@ TEST_F(ProgramTest, RecordsTheMixOfTheRunForSox) {
 }
 
 TEST_F(ProgramTest, TrackOptionStartsARaceBehindTheLoadingScreen) {
-    // Off the shared display, as two full-screen windows there take the focus
-    // from each other and the one without it stops drawing.
-    ProgramRun run = start_program(dir, {"--nosound", "--track", "rabbithill"}, {"SDL_VIDEODRIVER=offscreen"});
+    ProgramRun run = start_program(dir, {"--nosound", "--track", "rabbithill"});
     ASSERT_GT(run.pid, 0);
     bool started = wait_for_log(dir, "Init time\n", 120);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

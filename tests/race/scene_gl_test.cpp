@@ -4,7 +4,6 @@
 // bright sky and hidden behind what covers them, fog over far ground, and the
 // default track with its billboards, start flagger and roost.
 #include "bike/roost.h"
-#include "engine/settings.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/texture.h"
@@ -48,7 +47,6 @@ struct SceneWindow : GlGameFrameTest {
         g_race.frame_height = height;
         g_render.shaders_in_use = 0;
         g_render.plain_shading = 0;
-        settings_reset_defaults();  // lens flares on, as built in
         g_lighting = lighting_defaults();
         track_lighting_free();
         vorn_array_init(&g_flares, int32_t(sizeof(Flare)));

@@ -24,6 +24,7 @@
 #include "race/discovery.h"
 #include "race/main_loop.h"
 #include "race/net_client.h"
+#include "race/net_disconnect.h"
 #include "race/play_state.h"
 #include "race/race_run_state.h"
 #include "race/race_world.h"
@@ -186,14 +187,7 @@ void create_world() {
 
 int shutdown(MainLoop* L) {
     vorn_log("Close\n");
-    if (g_net.socket >= 0) {
-        if (net_send_disconnect()) {
-            util_print_message("Disconnecting\n");
-        } else if (const char* e = sock_last_error()) {
-            util_printf_message("sendto error (%.100s)", e);
-        }
-        sock_close(g_net.socket);
-    }
+    net_disconnect();
     net_reset();
     race_world_destroy();
     phys_close();

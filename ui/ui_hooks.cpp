@@ -1,6 +1,7 @@
 #include "ui/ui_hooks.h"
 
 #include "race/app_hooks.h"
+#include "ui/cfg_display.h"
 #include "ui/cfg_file.h"
 #include "ui/cfg_setup.h"
 #include "ui/hud_info.h"
@@ -12,6 +13,12 @@ void ui_hooks_install() {
     g_app_hooks.hud_draw_info = hud_draw_info;
     g_app_hooks.config_read = cfg_read;
     g_app_hooks.config_write = cfg_write;
+    g_app_hooks.video_modes_build = cfg_video_modes_build;
+    g_app_hooks.handling_preset_apply = cfg_handling_preset_apply;
+    g_app_hooks.graphics_presets_apply = cfg_graphics_presets_apply;
+    g_app_hooks.texture_lists_build = cfg_texture_lists_build;
+    g_app_hooks.setting_texture = cfg_setting_texture;
+    g_app_hooks.apply_bike_setup = cfg_apply_bike_setup;
     cfg_setup_items_build();
     menu_install();
 }

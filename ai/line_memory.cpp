@@ -1,6 +1,7 @@
 #include "ai/line_memory.h"
 
 #include "ai/line_store.h"
+#include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/scan.h"
 #include "engine/util_alloc.h"

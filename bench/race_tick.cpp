@@ -6,6 +6,7 @@
 // allocations per tick and a digest of the final body states, so that a
 // faster tick can be checked to race exactly the same.
 #include "bike/bike.h"
+#include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
 #include "engine/race_state.h"
 #include "engine/vfs_index.h"
@@ -14,6 +15,7 @@
 #include "race/race_run_state.h"
 #include "race/race_tick.h"
 #include "race/race_world.h"
+#include "world/terrain_query.h"
 #include "world/timing_gates.h"
 
 #include <benchmark/benchmark.h>
@@ -103,6 +105,29 @@ void timed_world_step(PhysWorld* w) {
     dWorldStep(w->world, kTick);
     if (g_timing) g_world_step_time += Clock::now() - t0;
     phys_world_empty_contacts(w);
+}
+
+// Bike against bike alone, each pair call timed; the clock's own cost of a
+// pair of readings is measured once and taken off.
+Clock::duration g_pair_time;
+long g_pair_calls = 0, g_pair_contacts = 0;
+double g_clock_pair_us = 0;
+
+double clock_pair_cost_us() {
+    constexpr int kReads = 100000;
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < kReads; i++) benchmark::DoNotOptimize(Clock::now());
+    return us(Clock::now() - t0) / kReads * 2;
+}
+
+int timed_collide_bikes(Bike* a, Bike* b, int online) {
+    if (!g_timing) return bike_collide_bikes(a, b, online);
+    Clock::time_point t0 = Clock::now();
+    int bits = bike_collide_bikes(a, b, online);
+    g_pair_time += Clock::now() - t0;
+    g_pair_calls++;
+    g_pair_contacts += bits != 0;
+    return bits;
 }
 
 // Until the robots drive themselves: every rider makes for the next gate of
@@ -252,6 +277,109 @@ BENCHMARK(BM_RaceTick)
     ->Arg(160)
     ->Iterations(kTimedTicks)
     ->Unit(benchmark::kMicrosecond);
+
+// Where the field of the bike-against-bike benchmark stands.
+enum FieldLayout { kBunched, kSpread };
+
+// As race reset places a bike: rest pose, turned, moved, raised until clear.
+void place(Bike* b, float x, float z, float heading) {
+    float y = terrain_height(x, z);
+    for (int tries = 0; tries < 64; tries++) {
+        bike_reset(b);
+        bike_rotate(b, 0, 1, 0, heading);
+        bike_translate(b, x, y, z);
+        if (!bike_collide_terrain(b)) break;
+        y += 0.25f;
+    }
+}
+
+// Bunched: pairs nose to tail with their tyres touching, one pair behind each
+// starting gate, rows of pairs 20 ft apart. Spread: one rider after another
+// along the lap, 1/40 of it apart.
+void lay_out(FieldLayout layout) {
+    int k = 0;
+    for (int s = 0; s < kRiderSlots; s++) {
+        Bike* b = g_race.bikes[s];
+        if (!b) continue;
+        if (layout == kBunched) {
+            int pair = k / 2, gates = std::max(1, int(g_race.start_gate_count));
+            int gate = pair % gates, row = pair / gates;
+            float a = g_race.start_gate_angle[gate];
+            const BikeInfo& m = b->model;
+            float d = 0;
+            if (k % 2 == 1)
+                d = m.rear.position.z - m.front.position.z + m.front.ring_radius + m.front.tube_radius +
+                    m.rear.ring_radius + m.rear.tube_radius - 0.1f;
+            d += float(row) * 20 + 0.625f;
+            place(b, g_race.start_gate_pos[gate][0] + std::sin(a) * d, g_race.start_gate_pos[gate][2] + std::cos(a) * d, a);
+        } else {
+            int n = std::max(1, int(g_race.normal_lap_count));
+            float at = float(k) * float(n) / 40;
+            int i = int(at);
+            float f = at - float(i);
+            const Gate& g0 = g_race.gates[track_gate_sequence_entry(g_race.first_lap_count + i % n) % kLapEntryNoSegment];
+            const Gate& g1 = g_race.gates[track_gate_sequence_entry(g_race.first_lap_count + (i + 1) % n) % kLapEntryNoSegment];
+            place(b, g0.x + (g1.x - g0.x) * f, g0.z + (g1.z - g0.z) * f, std::atan2(-(g1.x - g0.x), -(g1.z - g0.z)));
+            g_next_entry[s] = g_race.first_lap_count + (i + 1) % n;
+        }
+        k++;
+    }
+    phys_world_empty_contacts(g_world);
+}
+
+// 40 riders bunched at the start (pairs touching) and spread over the lap:
+// what bike against bike costs of the whole tick.
+void BM_RaceTickField(benchmark::State& state) {
+    if (!world_ready()) {
+        state.SkipWithError("the default track did not load");
+        return;
+    }
+    const int n = 40;
+    FieldLayout layout = FieldLayout(state.range(0));
+    std::vector<RiderSlotKind> kinds(kRiderSlots, kSlotEmpty);
+    for (int s = 0; s < n; s++) kinds[size_t(s)] = kSlotRobot;
+    g_race.tick = 0;
+    race_reset(kinds.data(), 0, 0, 0, 5, 0);
+    for (int s = 0; s < kRiderSlots; s++) {
+        g_next_entry[s] = 0;
+        if (!g_race.bikes[s]) continue;
+        bike_set_auto_shift(g_race.bikes[s], 1);
+        bike_set_direct_steering(g_race.bikes[s], 0);
+    }
+    g_race.start_tick = 0;  // the gates are down
+    for (int i = 0; i < g_race.start_gate_count; i++) g_race.start_gate_fall[i] = 0;
+    lay_out(layout);
+    if (g_clock_pair_us == 0) g_clock_pair_us = clock_pair_cost_us();
+    g_race_ops = RaceOps{};
+    g_race_ops.collide_bikes = timed_collide_bikes;
+
+    g_pair_time = {};
+    g_pair_calls = g_pair_contacts = 0;
+    Clock::duration whole{};
+    for (auto _ : state) {
+        drive_all();
+        g_timing = true;
+        Clock::time_point t0 = Clock::now();
+        race_tick();
+        whole += Clock::now() - t0;
+        g_timing = false;
+    }
+    g_race_ops = RaceOps{};
+
+    double ticks = double(state.iterations());
+    double total = us(whole) / ticks;
+    double pairs = std::fmax(0.0, us(g_pair_time) - g_pair_calls * g_clock_pair_us) / ticks;
+    state.counters["us_per_tick"] = total;
+    state.counters["bike_pairs_us"] = pairs;
+    state.counters["share_bike_pairs"] = pairs / total;
+    state.counters["touching_pairs"] = double(g_pair_contacts) / ticks;
+    int crashed = 0;
+    for (const Bike* b : g_race.bikes) crashed += b && b->crash_timer > 0;
+    state.counters["crashed"] = crashed;
+}
+// Bunched: the first 2 s after the start; spread: 12 s of racing.
+BENCHMARK(BM_RaceTickField)->ArgName("spread")->Arg(kBunched)->Iterations(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceTickField)->ArgName("spread")->Arg(kSpread)->Iterations(kTimedTicks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

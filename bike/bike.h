@@ -178,6 +178,9 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
 void bike_free(Bike* bike);
 void bike_reset(Bike* bike);
 void bike_translate(Bike* bike, double dx, double dy, double dz);
+// The rider back on the seat: placed at its rest place on the frame with the
+// frame's rotation, and the rider joint attached again.
+void bike_rider_seat(Bike* bike);
 // Turns every body by angle (radians) about the axis (need not be unit)
 // through the world origin: its rotation is multiplied by the turn and its
 // position turned with it. Race reset turns a bike at its rest pose toward its

@@ -175,13 +175,6 @@ void bike_collide_world(Bike* b) {
     }
 }
 
-int bike_collide_bikes(Bike* a, Bike* b, int online) {
-    (void)a;
-    (void)b;
-    (void)online;
-    return 0;
-}
-
 void bike_collide_init() { merge_ready(); }
 
 void bike_collide_reserve(int32_t statues) {

@@ -36,10 +36,15 @@ int bike_collide_object(Bike* bike, CollisionShape* shape, dBodyID body, const S
 // The object test with contact joints; a rider meeting the object hard enough crashes.
 int bike_collide_object_crash(Bike* bike, CollisionShape* shape, dBodyID body, const ShapePose& pose);
 
-// Bike against bike: the parts of bike a against those of bike b, before the
-// world step; online set, b's front wheel and forks only report. Returns the
-// part bits of b that touched a (0: no contact). No bike touches another yet:
-// every pair is apart.
+// Bike against bike, before the world step: a's parts as objects met by
+// bike b, in the order front wheel, rear wheel, frame, upper fork, lower fork,
+// swingarm, rider. Joints at a bike's first meeting of the tick, spring forces
+// after it. Online, b's front wheel and forks only report (b is then the
+// remote rider). Sets the collision timers: head on both moving riders are
+// held back (192 ticks); a front end ramming a moving bike holds the rammer
+// back (256) and deepens the victim's protection when it has one. Every
+// contact drops both bikes' held riding-line ids. Returns the part bits of b
+// that touched a (0: none).
 int bike_collide_bikes(Bike* a, Bike* b, int online);
 
 // The statues listed in the grid cells within kStatueReach of (x, z), each

@@ -375,15 +375,7 @@ void bike_reset(Bike* b) {
     b->last_bike_contact_tick = -1;
     b->landing_factor = 1;
 
-    // The rider back on the seat: the joint takes its anchors from the rider's
-    // pose when attached, so the rider goes to its place on the frame first.
-    dBodyID frame = b->bodies[kBodyFrame], rider = b->bodies[kBodyRider];
-    Vec3f seat = m.rider_position - m.frame_position;
-    dVector3 at;
-    dBodyGetRelPointPos(frame, seat.x, seat.y, seat.z, at);
-    dBodySetPosition(rider, at[0], at[1], at[2]);
-    dBodySetRotation(rider, dBodyGetRotation(frame));
-    dJointAttach(b->joints[kJointRider], rider, frame);
+    bike_rider_seat(b);
 
     for (int i = 0; i < kBikeBodies; i++) {
         const dReal* p = dBodyGetPosition(b->bodies[i]);
@@ -392,6 +384,19 @@ void bike_reset(Bike* b) {
     std::memset(b->joint_feedback, 0, sizeof b->joint_feedback);
     std::memset(b->ruts, 0, sizeof b->ruts);
     b->rut_read = b->rut_write = 0;
+}
+
+void bike_rider_seat(Bike* b) {
+    // The joint takes its anchors from the rider's pose when attached, so the
+    // rider goes to its place on the frame first.
+    const BikeInfo& m = b->model;
+    dBodyID frame = b->bodies[kBodyFrame], rider = b->bodies[kBodyRider];
+    Vec3f seat = m.rider_position - m.frame_position;
+    dVector3 at;
+    dBodyGetRelPointPos(frame, seat.x, seat.y, seat.z, at);
+    dBodySetPosition(rider, at[0], at[1], at[2]);
+    dBodySetRotation(rider, dBodyGetRotation(frame));
+    dJointAttach(b->joints[kJointRider], rider, frame);
 }
 
 void bike_translate(Bike* b, double dx, double dy, double dz) {

@@ -56,3 +56,16 @@ dJointID phys_amotor_for_tick(PhysWorld* w, dBodyID body, int rel, Vec3f axis, f
     dJointSetAMotorParam(j, dParamFMax, max_force);
     return j;
 }
+
+int phys_tether(PhysWorld* w, dBodyID body1, Vec3f point1, dBodyID body2, Vec3f point2, float length) {
+    dVector3 a, b;
+    dBodyGetRelPointPos(body1, point1.x, point1.y, point1.z, a);
+    dBodyGetRelPointPos(body2, point2.x, point2.y, point2.z, b);
+    Vec3f p1 = phys_vec(a), d = phys_vec(b) - p1;
+    float dd = vec_length2(d);
+    if (!(dd > length * length) || !std::isfinite(dd) || !phys_finite(p1)) return 0;
+    dContact c = phys_soft_contact_at(p1, d, std::sqrt(dd) - length, 0, 5000, 500);
+    // The first body attached is pushed along the normal: toward the second.
+    dJointAttach(phys_contact_create(w, &c), body1, body2);
+    return 1;
+}

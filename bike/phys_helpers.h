@@ -37,3 +37,8 @@ bool phys_finite(Vec3f v);
 void phys_add_force(dBodyID body, Vec3f f);
 void phys_add_torque(dBodyID body, Vec3f t);
 void phys_add_rel_torque(dBodyID body, Vec3f t);
+// A soft maximum distance between two body points (body-local): past length,
+// one contact joint in the group pulls the points together (spring 5000,
+// damper 500). Its normal is the unnormalised distance vector, so the
+// pull stiffens the farther the points are apart. 1 when a joint was made.
+int phys_tether(PhysWorld* w, dBodyID body1, Vec3f point1, dBodyID body2, Vec3f point2, float length);

@@ -1,12 +1,204 @@
 #include "bike/roost.h"
 
-void roost_pool_reset() {}
+#include "bike/bike_ground.h"
+#include "bike/phys_helpers.h"
+#include "bike/wheel_contact.h"
+#include "engine/race_state.h"
+#include "engine/render_options.h"
+#include "engine/rng.h"
 
-void roost_emit(Bike* bike, int fresh) {
-    (void)bike;
-    (void)fresh;
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+RoostPool g_roost;
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kDt = float(kTick);
+
+Billboard* sprite_of(const RoostParticle* p) {
+    if (p->sprite < 0 || p->sprite >= g_objects.billboards.count) return nullptr;
+    return track_billboard(p->sprite);
 }
 
-void roost_update() {}
+// Up to rounds particles of one type: the whole part of its count, and one
+// more with the probability of its fraction.
+int particle_count(const RoostType& t, int rounds) {
+    float u = roost_uniform();
+    float c = t.count;
+    if (!(c > 0)) return 0;
+    if (c >= float(rounds) + 1) return rounds;
+    float whole = std::floor(c);
+    return std::min(rounds, int(whole) + (u < c - whole ? 1 : 0));
+}
 
-void rut_apply(Bike* bike) { (void)bike; }
+Vec3f jitter(const RoostType& t) {
+    float x = roost_uniform() - 0.5f, y = roost_uniform() - 0.5f, z = roost_uniform() - 0.5f;
+    return Vec3f{x, y, z} * t.randomize;
+}
+
+// p turned by angle about the unit axis through c.
+Vec3f rotate_about(Vec3f p, Vec3f c, Vec3f axis, float angle) {
+    Vec3f d = p - c;
+    float cs = std::cos(angle), sn = std::sin(angle);
+    Vec3f r = d * cs + vec_cross(axis, d) * sn + axis * (vec_dot(axis, d) * (1 - cs));
+    return c + r;
+}
+
+// Dirt thrown up on both sides of the wheel's travel (water, mud).
+void splash(const WheelContact* w, const RoostType& t, int n) {
+    Vec3f v = phys_vec(dBodyGetLinearVel(w->body));
+    Vec3f nh = w->normal;
+    Vec3f vt = v - nh * vec_dot(v, nh);
+    float s = vec_length(vt);
+    // A wheel that does not move along the ground has no direction to splash in.
+    if (!(s > 1e-6f) || !std::isfinite(s)) return;
+    Vec3f th = vt * (1 / s);
+    Vec3f side = vec_cross(nh, th);
+    Vec3f dirs[2] = {(nh + side) * (s * 0.7071068f), (nh - side) * (s * 0.7071068f)};
+    for (int j = 0; j < n; j++) {
+        const Vec3f& d = dirs[(j ^ g_race.tick) & 1];
+        Vec3f start = w->point + d * (kDt * float(j) / float(n));
+        Vec3f velocity = d + jitter(t);
+        velocity = velocity * (roost_uniform() * t.vscale);
+        roost_spawn(start, velocity, &t);
+    }
+}
+
+// Dirt thrown off the tyre: over a wide arc in a skid, straight off the
+// contact when the wheel spins.
+void spray(const WheelContact* w, const RoostType& t, int n, float spread) {
+    if (!(vec_length(w->velocity) >= t.slip_threshold)) return;
+    dBodyID body = w->body;
+    Vec3f v = phys_vec(dBodyGetLinearVel(body));
+    float arc = kPi / 64;
+    if (vec_dot(w->velocity, v) > 0) {
+        float spin2 = vec_length2(phys_vec(dBodyGetAngularVel(body)));
+        float slow2 = t.slow_speed * t.slow_speed, fast2 = t.fast_speed * t.fast_speed;
+        float f = fast2 != slow2 ? phys_clamp((spin2 - slow2) / (fast2 - slow2), 0, 1) : (spin2 >= fast2 ? 1.0f : 0.0f);
+        arc = std::fmin(spread, t.slow_angle + f * (t.fast_angle - t.slow_angle));
+    }
+    dVector3 a;
+    dBodyVectorToWorld(body, w->axle.x, w->axle.y, w->axle.z, a);
+    Vec3f axle = vec_normalize_or(phys_vec(a), {1, 0, 0});
+    Vec3f centre = phys_vec(dBodyGetPosition(body));
+    for (int j = 0; j < n; j++) {
+        float angle = arc * roost_uniform();
+        Vec3f start = rotate_about(w->point, centre, axle, angle);
+        dVector3 pv;
+        dBodyGetPointVel(body, start.x, start.y, start.z, pv);
+        Vec3f velocity = phys_vec(pv);
+        start = start + velocity * (kDt * float(j) / float(n));
+        velocity = (velocity + jitter(t)) * t.vscale;
+        roost_spawn(start, velocity, &t);
+    }
+}
+
+}  // namespace
+
+float roost_uniform() { return float(rng_next() >> 8) * (1.0f / 16777216.0f); }
+
+void roost_pool_reset() {
+    RoostPool& p = g_roost;
+    for (int i = 0; i < kRoostParticles; i++) {
+        RoostParticle& n = p.nodes[i];
+        n.sprite = i < g_objects.billboards.count ? i : -1;
+        n.next = i + 1 < kRoostParticles ? &p.nodes[i + 1] : nullptr;
+        if (Billboard* s = sprite_of(&n)) s->texture = 0;
+    }
+    p.free_list = &p.nodes[0];
+    p.live_list = nullptr;
+    p.live_count = 0;
+}
+
+int roost_spawn(Vec3f position, Vec3f velocity, const RoostType* type) {
+    RoostPool& p = g_roost;
+    RoostParticle* n = p.free_list;
+    if (!n) return 0;
+    p.free_list = n->next;
+    n->type = *type;
+    n->position = position;
+    n->velocity = velocity;
+    if (Billboard* s = sprite_of(n)) {
+        s->x = position.x;
+        s->y = position.y;
+        s->z = position.z;
+        s->height = type->size;  // the particle's width: the sprite is square
+        s->aspect = 1;
+        s->texture = type->texture;
+        std::copy(type->colour, type->colour + 4, s->tint);
+    }
+    n->next = p.live_list;
+    p.live_list = n;
+    p.live_count++;
+    return 1;
+}
+
+void roost_update() {
+    RoostPool& p = g_roost;
+    RoostParticle** link = &p.live_list;
+    while (RoostParticle* n = *link) {
+        const RoostType& t = n->type;
+        n->position = n->position + n->velocity * kDt;
+        n->velocity = n->velocity - n->velocity * (kDt * t.drag);
+        n->velocity.y -= 32 * kDt;
+        Billboard* s = sprite_of(n);
+        if (s) {
+            s->x = n->position.x;
+            s->y = n->position.y;
+            s->z = n->position.z;
+            s->height += t.grow * kDt;
+            for (int c = 0; c < 4; c++) s->tint[c] = uint8_t(std::clamp(int(s->tint[c]) + int(t.fade[c]), 0, 255));
+        }
+        // Landed, or lost its numbers (dirt thrown by a blown-up bike): back to the pool.
+        bool landed = n->velocity.y < 0 && ground_height(g_bike_ground, n->position.x, n->position.z) > n->position.y;
+        if (landed || !phys_finite(n->position) || !phys_finite(n->velocity)) {
+            if (s) s->texture = 0;
+            *link = n->next;
+            n->next = p.free_list;
+            p.free_list = n;
+            p.live_count--;
+            continue;
+        }
+        link = &n->next;
+    }
+}
+
+void roost_emit_wheel(WheelContact* w, int fresh, int rounds, float spread) {
+    const GroundCells* g = g_bike_ground;
+    if (!g) return;
+    if (!fresh) {
+        Vec3f point, normal;
+        float depth;
+        if (contact_wheel_terrain_probe(g, w, &point, &normal, &depth)) {
+            w->point = point;
+            w->normal = normal;
+            w->depth = depth;
+            dVector3 v;
+            dBodyGetPointVel(w->body, point.x, point.y, point.z, v);
+            w->velocity = phys_vec(v);
+        } else {
+            w->depth = 0;
+        }
+    }
+    if (!(w->depth > 0)) return;
+    const TileType* tile = ground_tile_at(g, w->point.x, w->point.z);
+    for (const RoostType& t : tile->roost) {
+        if (t.mode == 0) break;
+        int n = particle_count(t, rounds);
+        if (t.mode == 2)
+            splash(w, t, n);
+        else
+            spray(w, t, n, spread);
+    }
+}
+
+void roost_emit(Bike* b, int fresh) {
+    int density = g_render.roost_frequency;
+    int rounds = density / 100 + (int(rng_next() % 100) < density % 100 ? 1 : 0);
+    if (rounds <= 0) return;
+    roost_emit_wheel(&b->wheels[kWheelFront], fresh, rounds, kPi / 8);
+    roost_emit_wheel(&b->wheels[kWheelRear], fresh, rounds, 2 * kPi);
+}

@@ -1,20 +1,71 @@
 #pragma once
 // Roost and ruts: the dirt that spinning or skidding tyres throw, from a pool
-// of 2000 particles each shown by one particle sprite of the track, and the
-// ruts that tyres dig with "--erode". Race control links the pool at every
-// race reset, sprays roost for every bike before the world step, advances the
-// particles once a tick, and has every simulated bike cut its ruts.
+// of 2000 particles each shown by one particle sprite of the track (the first
+// 2000 billboards), and the ruts that tyres dig with "--erode". Race control
+// links the pool at every race reset, sprays roost for every bike before the
+// world step, advances the particles once a tick, and has every simulated
+// bike cut its ruts after the world step. The ground tile under a wheel says
+// what flies (its roost types) and how the ground wears (its erosion values).
 //
-// No dirt flies and no rut is dug yet: each of these does nothing.
+// Random numbers come from the race's generator: roost takes its draws in
+// the race tick's order, so equal races throw equal dirt.
 #include "bike/bike.h"
+#include "world/tileinfo.h"
+#include "world/track_objects.h"
 
-// Every particle back in the free list, the live list empty, every particle sprite hidden.
+constexpr int kRoostParticles = kParticleSprites;
+
+struct RoostParticle {
+    Vec3f position;  // world, ft
+    Vec3f velocity;  // ft/s
+    int32_t sprite;  // its billboard, -1 without one (no track loaded at the reset)
+    RoostType type;  // a copy of the roost type that made it
+    RoostParticle* next;  // free list or live list
+};
+
+struct RoostPool {
+    RoostParticle nodes[kRoostParticles];
+    RoostParticle* free_list;
+    RoostParticle* live_list;
+    int32_t live_count;
+};
+
+extern RoostPool g_roost;
+
+// Every particle back in the free list (in pool order), the live list empty,
+// every particle sprite hidden. Node i shows sprite i when the track has it.
 void roost_pool_reset();
 // Dirt from both wheels of a bike; fresh = this tick's collision step computed
-// its wheel contacts (0 for a replayed or remote bike).
+// its wheel contacts (0 for a replayed or remote bike, whose contact is probed
+// here). Emission rounds follow the roost density (RenderOptions, 0..1000):
+// density / 100, and one more with probability (density mod 100) / 100.
 void roost_emit(Bike* bike, int fresh);
-// One tick of every live particle.
+// One wheel's dirt: up to rounds particles of each roost type of the tile
+// under its contact, the spray thrown over an arc of at most spread (radians).
+void roost_emit_wheel(WheelContact* contact, int fresh, int rounds, float spread);
+// Starts one particle and shows its sprite: 1, or 0 when the pool is exhausted
+// (the particle is dropped).
+int roost_spawn(Vec3f position, Vec3f velocity, const RoostType* type);
+// One tick of every live particle: flight with drag and gravity, the sprite
+// growing and fading; a particle falling below the ground goes back to the pool.
 void roost_update();
-// Records the wheels' pushes in the bike's rut ring and digs the oldest marks
-// the bike has left behind (only while the erode strength is above 0).
+
+// A uniform number in [0, 1) from the race's generator (24 bits).
+float roost_uniform();
+
+// The bike's ring of tyre marks: pushes of a wheel on the ground, waiting to
+// be dug once the bike has left them behind.
+// Records one wheel's push when it touches and the ring has room: the
+// horizontal force of its ground contact, weighed by the wheel's speed between
+// the tile's off and on speeds; kept when it exceeds the tile's lower force.
+void rut_record(Bike* bike, const WheelContact* contact);
+// Records both wheels, then digs up to 4 of the oldest marks lying more than
+// 10 ft from the frame: the ground is lowered at the mark and raised where the
+// tyre pushed the dirt, each by erode strength / 2048 x the tile's depth
+// (at most kRutMaxDepth), unless the dirt would have to climb too steep a slope.
 void rut_apply(Bike* bike);
+
+// The most one rut mark lowers or raises the ground, in feet, and the widest
+// it reaches: a track's erosion values beyond them are held to them.
+constexpr float kRutMaxDepth = 1.0f;
+constexpr float kRutMaxRadius = 64.0f;

@@ -1,14 +1,15 @@
+// The editor view's frame: the map, then the tool panel over its left side.
 #include "editor/editor_view.h"
 
-// No editing tools yet: the editor view shows the empty frame and uses no key.
-void edit_init() {}
-void edit_free() {}
+#include "editor/editor_panel.h"
+#include "editor/editor_state.h"
 
-int edit_key(int code, int down) {
-    (void)code;
-    (void)down;
-    return 0;
+// The top-down map of the track with the tools' symbols is not drawn yet: the
+// view shows the panel over the cleared frame.
+void edit_draw_map() {}
+
+void edit_draw() {
+    if (!edit_started()) return;
+    edit_draw_map();
+    edit_panel_draw();
 }
-
-void edit_update() {}
-void edit_draw() {}

@@ -42,6 +42,8 @@ constexpr DefaultSetting kDefaults[] = {
     {"model_texture_detail", 9, nullptr},
     {"fov", 110, nullptr},
     {"volume", 10, nullptr},
+    {"sticky_dab", 0, "No"},
+    {"reverse_steering", 1, "Yes"},
 };
 constexpr int kDefaultCount = int(sizeof kDefaults / sizeof kDefaults[0]);
 

@@ -51,6 +51,8 @@ struct AppHooks {
     Hook<int(int code, int down)> edit_key;
     Hook<void()> edit_update;
     Hook<void()> edit_draw;
+    // The editor's run state (its panel values) back to the start of a run.
+    Hook<void()> edit_reset_run_state;
 };
 
 extern AppHooks g_app_hooks;

@@ -61,6 +61,7 @@ void close_window_for_fatal() {
 // left over is freed while the race record still names it; the toolkit's log
 // opens anew last.
 void reset_run_state() {
+    g_app_hooks.edit_reset_run_state();
     race_control_reset_run_state();
     ai_reset_run_state();
     bike_reset_run_state();

@@ -120,6 +120,19 @@ void pointer_step(MainLoop* L) {
     L->pointer_prev_y = g_race.pointer_y;
 }
 
+static_assert(sizeof(ControlInput) == kControlSlots * sizeof(float), "one control value per slot");
+
+// This tick's controls to the viewed bike, the local rider's.
+void apply_local_controls(MainLoop* L) {
+    Bike* b = g_race.bikes[g_viewed_slot];
+    if (!b) return;
+    const float* v = L->input;
+    ControlInput in = {v[kCtlSteer], v[kCtlThrottle], v[kCtlFrontBrake], v[kCtlRearBrake], v[kCtlShift],
+                       v[kCtlClutch],  v[kCtlSitDab],   v[kCtlBackUp],     v[kCtlLean]};
+    ControlOptions opt = {app_setting("reverse_steering") != 0, app_setting("sticky_dab") != 0};
+    bike_apply_controls(b, in, opt, &L->control_apply);
+}
+
 // "--warp": a race whose leader has finished restarts with the line-up turned by one.
 void warp_restart(MainLoop* L) {
     if (!L->opt.warp || L->view == kViewTitle || g_standings_count < 1) return;
@@ -265,7 +278,7 @@ void loop_tick(MainLoop* L) {
             if (human) {
                 if (g_time_trial && app_setting("time_trial_abort") != 0 && L->input[kCtlBackUp] > 0.5f)
                     race_time_trial_restart();
-                // Race reset places no bike for the local rider yet, so the controls reach none.
+                apply_local_controls(L);
             } else {
                 view_camera_control(L->view, L->input);
             }

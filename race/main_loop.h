@@ -1,6 +1,7 @@
 #pragma once
 // The main loop: one frame per iteration, then every fixed tick of 1/128 s
 // that has fallen due, each with the input events stamped up to its time.
+#include "bike/bike_controls.h"
 #include "race/cmdline.h"
 #include "race/controls.h"
 #include "race/discovery.h"
@@ -38,6 +39,7 @@ struct MainLoop {
 
     ControlTableEntry controls[kControlEntries];
     float input[kControlSlots] = {};  // this tick's ControlInput
+    ControlApplyState control_apply = {};  // the sit/dab latch: kept over races and bikes
 
     VornAxis* cursor_x = nullptr;
     VornAxis* cursor_y = nullptr;

@@ -3,7 +3,7 @@
 // entry runs the real operation unless a test or a benchmark sets its own
 // (a recording spy, a timer); setting NULL brings the real one back and
 // `g_race_ops = RaceOps{}` all of them.
-#include "ai/gate_passing.h"
+#include "ai/gates_and_lines.h"
 #include "ai/robot.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_step.h"

@@ -3,7 +3,6 @@
 // tick counter, the demo being recorded and the one being played.
 #include "race/race_tick.h"
 
-#include "ai/race_progress.h"
 #include "bike/bike.h"
 #include "bike/bike_settings.h"
 #include "engine/message_log.h"
@@ -13,6 +12,7 @@
 #include "race/net_client.h"
 #include "race/race_ops.h"
 #include "race/race_world.h"
+#include "race/rider_state.h"
 #include "race/standings.h"
 #include "race/time_trial.h"
 #include "world/terrain_query.h"

@@ -56,6 +56,7 @@ void race_world_create() {
     vorn_log("Create World\n");
     // The world with its gravity and its contact joint group, the library initialised first.
     g_world = phys_world_create();
+    race_standings_hooks_install();
     vorn_log("Create Joints\n");
     vorn_log("Created\n");
     g_track_hooks.display_name = discovered_name;

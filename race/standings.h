@@ -19,4 +19,10 @@ int race_cmp_standing(const void* a, const void* b);
 // Rebuilds the live standings from the bikes of the race: one row per slot
 // holding a bike, in standings order. Nothing while the results are final.
 // The race's end, its penalties and the results file are not decided yet.
+// The gate bookkeeping calls it after every passed gate.
 void race_update_standings();
+// The bike of standings row i; NULL for a row without one or i out of range.
+Bike* race_standings_bike(int row);
+// Gives the gate bookkeeping (ai/) the standings: the leader's gates passed and
+// the rebuild after each gate.
+void race_standings_hooks_install();

@@ -1,9 +1,9 @@
 #include "race/time_trial.h"
 
-#include "ai/gate_passing.h"
-#include "ai/race_progress.h"
+#include "ai/gates_and_lines.h"
 #include "bike/bike.h"
 #include "bike/engine_sound.h"
+#include "bike/rider_progress.h"
 #include "engine/race_state.h"
 #include "engine/vfs.h"
 #include "platform/vorn_log.h"

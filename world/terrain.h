@@ -89,6 +89,9 @@ struct TerrainRecord {
     float view_dir[3];
     float detail_factor;
     float max_height, min_height;
+    // min_height as the terrain was loaded: ruts and the editor lower
+    // min_height, and what is measured from the loaded terrain must not move with it.
+    float loaded_min_height;
 
     float lowdetail_texel_scale;
     int32_t k;                      // size exponent
@@ -140,5 +143,9 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method);
 void terrain_free(TerrainRecord* t);
 // Writes the terrain files into the home copy of the loaded track's folder. 1 or 0.
 int terrain_save(TerrainRecord* t);
+// The same files staged into a save set that the caller commits with its own
+// (the editor saves the whole track at once). 1, or 0 with set->failed named.
+struct TrackSaveSet;
+int terrain_save_stage(TerrainRecord* t, TrackSaveSet* set);
 // Opens folder + "/" + name; with report set, a failed open shows "Can't open '...'".
 VfsFile* terrain_open(const char* folder, const char* name, const char* mode, int report);

@@ -217,7 +217,7 @@ int terrain_load(TerrainRecord* t, const char* folder, int requested_method) {
         if (framebuffer) g_terrain_gpu.framebuffer_delete(framebuffer);
         return 0;
     }
-    t->min_height = header.min_height;
+    t->min_height = t->loaded_min_height = header.min_height;
     t->max_height = header.max_height;
     for (size_t i = 0; i < samples.size(); i++) terrain_set_sample16(t, int64_t(i), samples[i]);
     std::vector<uint16_t>().swap(samples);

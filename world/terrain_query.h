@@ -27,7 +27,7 @@ void terrain_vertex_normal(const TerrainRecord* t, int ix, int iz, float out[3])
 void terrain_orient(float m[3][3], float x, float z, float angle);
 void terrain_orient_on(const TerrainRecord* t, float m[3][3], float x, float z, float angle);
 // Raises (depth > 0) or lowers the ground smoothly within radius of (x, z),
-// then reshades the changed area.
+// then reshades the changed area. Heights stay within +-kTerrainMaxHeight.
 void terrain_deform(TerrainRecord* t, float x, float z, float radius, float depth);
 // Recomputes the shading (and the ground normal image) of the sample
 // rectangle, bounds inclusive and clamped, then invalidates the pages over it.

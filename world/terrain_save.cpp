@@ -12,7 +12,7 @@
 #include <vector>
 
 
-int terrain_save(TerrainRecord* t) {
+int terrain_save_stage(TerrainRecord* t, TrackSaveSet* set_out) {
     if (!t->heights) return 0;
     std::string folder = std::string("@") + (g_race.track_folder ? g_race.track_folder : "");
     int64_t samples = int64_t(t->n) * t->n;
@@ -28,7 +28,7 @@ int terrain_save(TerrainRecord* t) {
     // failure at any point leaves the whole old track or the whole new one
     // (a height image beside the other version's "terrain.hf" would rescale
     // every height).
-    TrackSaveSet set;
+    TrackSaveSet& set = *set_out;
     // Nine significant digits keep every float of the header exact.
     char header[160];
     std::snprintf(header, sizeof header, "%d %.9g %.9g %.9g\n", t->k, double(t->cell_size), double(lo), double(hi));
@@ -54,7 +54,13 @@ int terrain_save(TerrainRecord* t) {
     size_t tiles = size_t(1) << (2 * t->k);
     set.add(folder + "/tilemap", "tilemap", std::string_view(reinterpret_cast<const char*>(t->tile_map), tiles));
     if (t->decals.data) set.add(folder + "/decals", "decals", terrain_decals_text(t));
-    if (!set.commit()) {
+    return set.failed.empty();
+}
+
+int terrain_save(TerrainRecord* t) {
+    if (!t->heights) return 0;
+    TrackSaveSet set;
+    if (!terrain_save_stage(t, &set) || !set.commit()) {
         util_printf_message("Can't open '%s'", set.failed.c_str());
         return 0;
     }

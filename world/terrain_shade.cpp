@@ -78,7 +78,9 @@ void terrain_deform(TerrainRecord* t, float x, float z, float radius, float dept
             float s = d / h;
             float w = h > 0.0f ? 2.0f * s * s * s - 3.0f * s * s + 1.0f : 1.0f;
             float& height = t->heights[j * t->n + i];
-            height += depth * w;
+            // Held within the bounds every terrain file keeps, however often the
+            // ground is dug or raised there.
+            height = std::clamp(height + depth * w, -kTerrainMaxHeight, kTerrainMaxHeight);
             if (height > t->max_height) t->max_height = height;
             if (height < t->min_height) t->min_height = height;
             t->modified = 1;

@@ -60,22 +60,64 @@ void fix_entries(std::vector<int32_t>& lap, int gate_count) {
     }
 }
 
-}  // namespace
+int count_segments(const int32_t* lap, int count) {
+    int segments = 0;
+    for (int i = 0; i < count; i++) segments += lap[i] < kLapEntryNoSegment;
+    return segments;
+}
 
-void track_timing_gates_free() {
+void free_line_store() {
     RaceState& r = g_race;
     if (r.line_store) {
         int slots = (r.first_lap_segments + r.normal_lap_segments) * kLineSlotsPerSegment;
         for (int i = 0; i < slots; i++) std::free(r.line_store[i].points);
     }
-    std::free(r.gates);
-    std::free(r.lap_entries);
     std::free(r.line_store);
     std::free(r.plan_table);
-    r.gates = nullptr;
-    r.lap_entries = nullptr;
     r.line_store = nullptr;
     r.plan_table = nullptr;
+}
+
+// An empty line store and plan table for the race state's segment counts.
+void make_line_store() {
+    RaceState& r = g_race;
+    int segments = r.first_lap_segments + r.normal_lap_segments;
+    size_t slots = size_t(segments) * kLineSlotsPerSegment;
+    r.line_store = static_cast<LineSlot*>(util_xmalloc(sizeof(LineSlot) * slots));
+    std::memset(r.line_store, 0, sizeof(LineSlot) * slots);
+    r.plan_table = static_cast<int32_t*>(util_xmalloc(sizeof(int32_t) * size_t(segments) * 3));
+    std::memset(r.plan_table, 0, sizeof(int32_t) * size_t(segments) * 3);
+    for (size_t i = 0; i < slots; i++) {
+        LineSlot& s = r.line_store[i];
+        s.middle_time = s.end_time = kNoLineTime;
+        s.best_middle = s.best_end = kNoLineTime;
+    }
+}
+
+}  // namespace
+
+int g_timing_gates_dropped = 0;
+
+int track_lap_entries_changed() {
+    RaceState& r = g_race;
+    if (!r.lap_entries) return 0;
+    int first = count_segments(r.lap_entries, r.first_lap_count);
+    int normal = count_segments(r.lap_entries + r.first_lap_count, r.normal_lap_count);
+    if (first == 0 || normal == 0) return 0;
+    free_line_store();
+    r.first_lap_segments = first;
+    r.normal_lap_segments = normal;
+    make_line_store();
+    return 1;
+}
+
+void track_timing_gates_free() {
+    RaceState& r = g_race;
+    free_line_store();
+    std::free(r.gates);
+    std::free(r.lap_entries);
+    r.gates = nullptr;
+    r.lap_entries = nullptr;
     r.gate_count = 0;
     r.first_lap_count = r.normal_lap_count = 0;
     r.first_lap_segments = r.normal_lap_segments = 0;
@@ -84,6 +126,7 @@ void track_timing_gates_free() {
 
 void track_timing_gates_read(const ScanSource* src) {
     track_timing_gates_free();
+    g_timing_gates_dropped = 0;
     if (!src) return;
     RaceState& r = g_race;
     char word[81];
@@ -112,7 +155,10 @@ void track_timing_gates_read(const ScanSource* src) {
         }
         if (!read_word(*src, word)) return;
     }
-    if (!is_word(word, "checkpoints:")) return;
+    if (!is_word(word, "checkpoints:")) {
+        g_timing_gates_dropped = 1;
+        return;
+    }
 
     std::vector<Gate> gates;
     float radius, c[3], nrm[3];
@@ -140,16 +186,13 @@ void track_timing_gates_read(const ScanSource* src) {
     int count = int(gates.size());
     fix_entries(first, count);
     fix_entries(normal, count);
-    if (count == 0 || first.empty() || normal.empty() || first_segments == 0 || normal_segments == 0) return;
+    if (count == 0 || first.empty() || normal.empty() || first_segments == 0 || normal_segments == 0) {
+        g_timing_gates_dropped = 1;
+        return;
+    }
 
-    int segments = first_segments + normal_segments;
     r.gates = static_cast<Gate*>(util_xmalloc(sizeof(Gate) * size_t(count)));
     r.lap_entries = static_cast<int32_t*>(util_xmalloc(sizeof(int32_t) * (first.size() + normal.size())));
-    size_t slots = size_t(segments) * kLineSlotsPerSegment;
-    r.line_store = static_cast<LineSlot*>(util_xmalloc(sizeof(LineSlot) * slots));
-    std::memset(r.line_store, 0, sizeof(LineSlot) * slots);
-    r.plan_table = static_cast<int32_t*>(util_xmalloc(sizeof(int32_t) * size_t(segments) * 3));
-    std::memset(r.plan_table, 0, sizeof(int32_t) * size_t(segments) * 3);
     std::memcpy(r.gates, gates.data(), sizeof(Gate) * size_t(count));
     std::memcpy(r.lap_entries, first.data(), sizeof(int32_t) * first.size());
     std::memcpy(r.lap_entries + first.size(), normal.data(), sizeof(int32_t) * normal.size());
@@ -158,11 +201,7 @@ void track_timing_gates_read(const ScanSource* src) {
     r.normal_lap_count = int32_t(normal.size());
     r.first_lap_segments = first_segments;
     r.normal_lap_segments = normal_segments;
-    for (int i = 0; i < segments * kLineSlotsPerSegment; i++) {
-        LineSlot& s = r.line_store[i];
-        s.middle_time = s.end_time = kNoLineTime;
-        s.best_middle = s.best_end = kNoLineTime;
-    }
+    make_line_store();
     r.line_id_counter = 0;
     if (g_render.debug_level >= 1)
         vorn_log("Found %d timing gates, first lap has %d gates, normal lap has %d\n", r.gate_count,

@@ -27,6 +27,15 @@ std::string track_timing_gates_text();
 int track_timing_gates_save();
 // Frees the gates, lap entries, line store and plan table and clears the counts.
 void track_timing_gates_free();
+// Set by the last read when the file held checkpoints or lap lists that it
+// could not use (the track then has no gates): writing the gates back would
+// lose them, so the editor's save keeps the file as it is.
+extern int g_timing_gates_dropped;
+// After lap entries gained or lost their no-segment flag: the segment counts
+// are counted again and the line store and plan table are made anew for
+// them (empty). 0, with nothing changed, when either lap would end no
+// segment (a track needs at least one in each).
+int track_lap_entries_changed();
 // Course segments that end among the first n entries of the gate sequence.
 int track_segments_before_gate(int n);
 // The lap entry of passing gate number g (0-based over the whole race).

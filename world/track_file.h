@@ -45,7 +45,8 @@ int track_write_file(const std::string& path, std::string_view bytes);
 constexpr const char kTrackSaveJournal[] = "saving.journal";
 
 struct TrackSaveSet {
-    static constexpr int kMaxFiles = 8;
+    // The editor's save is the largest: ten files.
+    static constexpr int kMaxFiles = 12;
     struct Staged {
         std::string name;    // as reported in messages
         std::string temp;    // paths on disk

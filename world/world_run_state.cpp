@@ -4,6 +4,7 @@
 #include "world/lighting.h"
 #include "world/span_detect.h"
 #include "world/terrain_gpu.h"
+#include "world/timing_gates.h"
 #include "world/track.h"
 
 void world_reset_run_state() {
@@ -17,4 +18,5 @@ void world_reset_run_state() {
     g_track_editor_enabled = 0;
     g_track_title_texture = 0;
     g_track_texture_method = kTrackDefaultTextureMethod;
+    g_timing_gates_dropped = 0;
 }

@@ -2,6 +2,7 @@
 // motors, the steering torque rules, the stopped-bike helpers and the mishap test.
 #include "bike/bike_step.h"
 
+#include "bike/bike_crash.h"
 #include "bike/steering.h"
 #include "bike/suspension.h"
 #include "ride_fixture.h"
@@ -269,8 +270,11 @@ struct BrokenNumbers : RideFixture {
             const dReal* q = dBodyGetQuaternion(body);
             if (!std::isfinite(q[0]) || !finite3(q + 1)) return false;
         }
-        for (float v : {b->engine_speed, b->crank_angle, b->landing_factor, b->collision_timer, bike_engine_torque(b)})
+        for (float v : {b->engine_speed, b->crank_angle, b->landing_factor, b->collision_timer, bike_engine_torque(b),
+                        b->dab})
             if (!std::isfinite(v)) return false;
+        for (Vec3f f : {b->left_foot, b->right_foot, b->left_foot_velocity, b->right_foot_velocity})
+            if (!phys_finite(f)) return false;
         return true;
     }
     // One race tick with something broken between the world step and the force step.
@@ -328,6 +332,17 @@ TEST_F(BrokenNumbers, TheBikeStaysFinite) {
             ride("steer walking back", [&] { b->back_up = 1, b->steer = bad; }, [&] { b->back_up = 0, b->steer = 0; }, 8);
             ride("front wheel depth", [&] { b->wheels[kWheelFront].depth = bad; }, [] {}, 4);
             ride("rear wheel velocity", [&] { b->wheels[kWheelRear].velocity.x = bad; }, [] {}, 4);
+            // Crashed: the free feet, the rider's velocities of the last ticks, and
+            // the thrown rider itself (the next ride's placing ends the crash).
+            auto crashed = [&] {
+                if (b->crash_timer == 0) bike_crash_start(b);
+            };
+            ride("crashed, left foot", [&] { crashed(), b->left_foot.y = bad; }, [] {}, 4);
+            ride("crashed, right foot velocity", [&] { crashed(), b->right_foot_velocity.x = bad; }, [] {}, 4);
+            ride("rider velocity ring", [&] { b->rider_velocity_ring[g_race.tick & 3].z = bad; }, [] {}, 4);
+            ride("crashed, rider spin", [&] { crashed(), dBodySetAngularVel(b->bodies[kBodyRider], bad, 0, 0); },
+                 [&] { dBodySetAngularVel(b->bodies[kBodyRider], 0, 0, 0); }, 1);
+            ride("crashed, re-mounting", [&] { crashed(), b->crash_timer = 200, b->right_foot.x = bad; }, [] {}, 4);
             // The library's state of each body, for one step: position and motion
             // (a broken rotation the library refuses itself).
             for (int i = 0; i < kBikeBodies; i++) {

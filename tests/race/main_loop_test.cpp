@@ -19,6 +19,7 @@
 #include "race/play_state.h"
 #include "race/standings.h"
 
+#include "loop_fixture.h"
 #include "support/fake_system.h"
 #include "support/sox_stat.h"
 #include "support/temp_dir.h"
@@ -42,23 +43,13 @@ struct Loop : ::testing::Test {
     void SetUp() override {
         self = this;
         app_hooks_reset();
-        vorn_window_headless(1);
-        w = vorn_gl_window_open("test", 640, 480, 16, 0, 16, 0, 0);
+        w = loop_open_window(&L);
         ASSERT_NE(w, nullptr);
-        L.window = w;
-        bindings_reset_defaults();
-        bindings_resolve(w);
-        menu_keys_resolve(w);
-        loop_controls_init(&L);
-        L.last_frame_time = loop_clock();
         L.tick_observer = [](const MainLoop& l) { self->throttle.push_back(l.input[kCtlThrottle]); };
-        g_quit = 0;
-        g_menu = MenuState();
         g_viewed_slot = 0;
     }
     void TearDown() override {
-        bindings_release_axes();
-        vorn_gl_window_close(w);
+        loop_close_window(w);
         g_race.track_folder = nullptr;
     }
 

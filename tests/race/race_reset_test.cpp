@@ -3,10 +3,10 @@
 // start and what a bad reset leaves behind.
 #include "race_fixture.h"
 
-#include "ai/race_progress.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
 #include "bike/bike_table.h"
+#include "bike/rider_progress.h"
 #include "engine/model.h"
 #include "engine/rng.h"
 #include "engine/texture.h"

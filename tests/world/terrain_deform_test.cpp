@@ -98,6 +98,18 @@ TEST_F(DeformFixture, AtTheEdgeOnlySamplesInsideChange) {
     EXPECT_EQ(heights(), after);
 }
 
+// However deep or often the ground is dug or raised, its heights stay within
+// the bounds of the terrain files (and so finite).
+TEST_F(DeformFixture, HeightsStayWithinTheTerrainBounds) {
+    for (int i = 0; i < 4; i++) terrain_deform(t, 60, 60, 6, 3e38f);
+    EXPECT_EQ(t->heights[30 * t->n + 30], kTerrainMaxHeight);
+    EXPECT_EQ(t->max_height, kTerrainMaxHeight);
+    for (int i = 0; i < 8; i++) terrain_deform(t, 60, 60, 6, -3e38f);
+    EXPECT_EQ(t->heights[30 * t->n + 30], -kTerrainMaxHeight);
+    EXPECT_EQ(t->min_height, -kTerrainMaxHeight);
+    for (int64_t i = 0; i < int64_t(t->n) * t->n; i++) ASSERT_TRUE(std::isfinite(t->heights[i]));
+}
+
 TEST_F(DeformFixture, ShadingFollowsSunShadowAndNormalImage) {
     // Flat lit ground: the normal points up, sun (1,1,1)/sqrt3 gives 0.577.
     for (int64_t i = 0; i < int64_t(t->n) * t->n; i++) t->heights[i] = 0;

@@ -1,0 +1,3 @@
+#include "ai/ai_hooks.h"
+
+AiRaceHooks g_ai_race_hooks;

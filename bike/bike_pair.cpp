@@ -1,0 +1,113 @@
+// Bike against bike: the parts of one bike as objects met by the other, and
+// the collision timers that hold a rammer back and protect its victim.
+#include "bike/bike_collide.h"
+#include "engine/race_state.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+struct PairPart {
+    CollisionShape* BikeAssets::*shape;
+    int body;
+    int bit;
+    bool reported_online;  // online, B's front end only reports meeting this part
+};
+
+// A's parts in the order they meet B.
+constexpr PairPart kPairParts[] = {
+    {&BikeAssets::front_wheel_shape, kBodyFrontWheel, kPartFrontWheel, false},
+    {&BikeAssets::rear_wheel_shape, kBodyRearWheel, kPartRearWheel, true},
+    {&BikeAssets::frame_shape, kBodyFrame, kPartFrame, true},
+    {&BikeAssets::fork_upper_shape, kBodyForkUpper, kPartForkUpper, false},
+    {&BikeAssets::fork_lower_shape, kBodyForkLower, kPartForkLower, false},
+    {&BikeAssets::swingarm_shape, kBodySwingarm, kPartSwingarm, true},
+    {&BikeAssets::rider_shape, kBodyRider, kPartRider, true},
+};
+
+constexpr int kFrontEnd = kPartFrontWheel | kPartForkLower;
+
+// A bike's shapes and wheel tori all lie within this distance of its frame body.
+double bike_reach(const Bike* b) {
+    const dReal* f = dBodyGetPosition(b->bodies[kBodyFrame]);
+    double reach = 0;
+    for (const PairPart& p : kPairParts) {
+        const CollisionShape* s = b->assets.*p.shape;
+        double r = s ? s->radius : 0;
+        if (p.body == kBodyFrontWheel || p.body == kBodyRearWheel) {
+            const WheelContact& w = b->wheels[p.body == kBodyFrontWheel ? kWheelFront : kWheelRear];
+            r = std::fmax(r, double(w.ring_radius) + w.tube_radius);
+        } else if (!s) {
+            continue;
+        }
+        const dReal* q = dBodyGetPosition(b->bodies[p.body]);
+        double dx = q[0] - f[0], dy = q[1] - f[1], dz = q[2] - f[2];
+        reach = std::fmax(reach, std::sqrt(dx * dx + dy * dy + dz * dz) + r);
+    }
+    return reach;
+}
+
+// The margin of the pre-rejects below over the tests' own bounding tests: it
+// covers their rounding of positions to single precision.
+constexpr double kRejectMargin = 1.0 / 16;
+
+// True when the ball of the given radius around p cannot reach any part of bike b.
+bool out_of_reach(const dReal* p, double radius, const Bike* b, double b_reach) {
+    const dReal* q = dBodyGetPosition(b->bodies[kBodyFrame]);
+    double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+    double reach = radius + b_reach + kRejectMargin;
+    return dx * dx + dy * dy + dz * dz >= reach * reach;
+}
+
+float frame_speed2(const Bike* b) { return vec_length2(phys_vec(dBodyGetLinearVel(b->bodies[kBodyFrame]))); }
+
+// The rammer's timer after its front end hit a bike that was moving; the
+// victim's protection is only ever deepened, never started.
+void rammed(Bike* rammer, Bike* victim) {
+    // Squared speeds: the victim's counts from 25 (ft/s)^2 on (truncated
+    // to a whole number, which the comparison with 25 leaves unchanged).
+    if (victim->crash_timer > 0 || !(frame_speed2(victim) >= 25)) return;
+    if (frame_speed2(rammer) >= 100) rammer->collision_timer = std::fmax(rammer->collision_timer, 256.0f);
+    if (victim->collision_timer < 0) victim->collision_timer = std::fmin(victim->collision_timer, -640.0f);
+}
+
+}  // namespace
+
+int bike_collide_bikes(Bike* a, Bike* b, int online) {
+    int32_t tick = g_race.tick;
+    // Bikes, or parts, that cannot reach each other would fail every bounding
+    // test of the part tests below: they are passed over at once.
+    double reach_b = bike_reach(b);
+    if (out_of_reach(dBodyGetPosition(a->bodies[kBodyFrame]), bike_reach(a), b, reach_b)) return 0;
+    // A bike meeting several others in one tick gets joints only at its first
+    // meeting; springs after that keep the physics islands small.
+    int mode = a->last_bike_contact_tick == tick || b->last_bike_contact_tick == tick ? kPairSpring : kPairJoint;
+    int r = 0, s = 0;
+    for (const PairPart& p : kPairParts) {
+        CollisionShape* shape = a->assets.*p.shape;
+        if (!shape) continue;
+        dBodyID body = a->bodies[p.body];
+        if (out_of_reach(dBodyGetPosition(body), shape->radius, b, reach_b)) continue;
+        int bits = bike_collide_object(b, shape, body, shape_pose_of_body(body), mode, online && p.reported_online);
+        r |= bits;
+        if (bits) s |= p.bit;
+    }
+    if (r == 0) return 0;
+
+    if (s & r & kFrontEnd) {
+        // Head on: both riders that were moving are held back.
+        if (frame_speed2(a) >= 100) a->collision_timer = std::fmax(a->collision_timer, 192.0f);
+        if (frame_speed2(b) >= 100) b->collision_timer = std::fmax(b->collision_timer, 192.0f);
+    } else if (s & kFrontEnd) {
+        rammed(a, b);
+    } else if (r & kFrontEnd) {
+        rammed(b, a);
+    }
+    // A line ridden through a collision is not credited.
+    for (Bike* x : {a, b}) {
+        x->last_bike_contact_tick = tick;
+        for (int32_t& id : x->held_line_ids) id = 0;
+    }
+    return r;
+}

@@ -1,0 +1,296 @@
+// Roost and ruts: dirt from the tyres out of the particle pool, shown by the
+// particle sprites, and the ground dug where the tyres pushed.
+#include "bike/roost.h"
+#include "engine/render_options.h"
+#include "engine/rng.h"
+#include "world/lighting.h"
+#include "world/terrain_query.h"
+
+#include "ride_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+RoostType roost_type(int mode, float count = 10) {
+    TileType t;
+    tile_type_defaults(&t);
+    RoostType r = t.roost[0];
+    r.mode = mode;
+    r.count = count;
+    r.texture = 77;
+    return r;
+}
+
+struct Roost : RideFixture {
+    void SetUp() override {
+        RideFixture::SetUp();
+        track_objects_init();
+        for (int i = 0; i < kParticleSprites; i++) track_billboard_add(0, 0, 0, 1, 1, nullptr);
+        rng_seed(5);
+        g_render.roost_frequency = 100;
+        roost_pool_reset();
+    }
+    void TearDown() override {
+        track_objects_free();
+        g_render = RenderOptions{};
+        RideFixture::TearDown();
+    }
+    // The pool's lists hold every node exactly once.
+    static void expect_pool_whole() {
+        std::set<const RoostParticle*> seen;
+        int live = 0;
+        for (const RoostParticle* n = g_roost.live_list; n; n = n->next, live++) ASSERT_TRUE(seen.insert(n).second);
+        for (const RoostParticle* n = g_roost.free_list; n; n = n->next) ASSERT_TRUE(seen.insert(n).second);
+        EXPECT_EQ(int(seen.size()), kRoostParticles);
+        EXPECT_EQ(live, g_roost.live_count);
+    }
+    // A wheel on the ground of this tick, its tyre slipping at the given speed.
+    static void touch(Bike* b, int wheel, Vec3f slip) {
+        WheelContact& w = b->wheels[wheel];
+        Vec3f c = body_pos(w.body);
+        w.point = {c.x, c.y - w.ring_radius - w.tube_radius, c.z};
+        w.normal = {0, 1, 0};
+        w.depth = 0.02f;
+        w.velocity = slip;
+    }
+    void use_roost(const RoostType& r) {
+        ground->tiles[0].roost[0] = r;
+        ground->tiles[0].roost[1].mode = 0;
+    }
+};
+
+TEST_F(Roost, ThePoolRunsDryAndRefills) {
+    RoostType t = roost_type(1);
+    for (int i = 0; i < kRoostParticles; i++) ASSERT_EQ(roost_spawn({60, 5, 60}, {0, 10, 0}, &t), 1);
+    EXPECT_EQ(roost_spawn({60, 5, 60}, {0, 10, 0}, &t), 0) << "an exhausted pool drops the particle";
+    EXPECT_EQ(g_roost.live_count, kRoostParticles);
+    const Billboard* s = track_billboard(g_roost.live_list->sprite);
+    EXPECT_EQ(s->texture, 77u);
+    EXPECT_EQ(s->height, t.size);
+    // Up, then down onto the ground: every one lands and comes back.
+    int ticks = 0;
+    while (g_roost.live_count > 0 && ticks < 512) {
+        roost_update();
+        ticks++;
+    }
+    EXPECT_EQ(g_roost.live_count, 0);
+    EXPECT_GT(ticks, 100);  // about 0.6 s up and 0.8 s down
+    for (int i = 0; i < kParticleSprites; i++) ASSERT_EQ(track_billboard(i)->texture, 0u) << i;
+    expect_pool_whole();
+    EXPECT_EQ(roost_spawn({60, 5, 60}, {0, 10, 0}, &t), 1);
+}
+
+TEST_F(Roost, AParticleFliesGrowsAndFades) {
+    RoostType t = roost_type(1);
+    t.drag = 0;
+    t.grow = 4;
+    t.fade[3] = -2;
+    roost_spawn({60, 5, 60}, {8, 0, 0}, &t);
+    const RoostParticle* p = g_roost.live_list;
+    const Billboard* s = track_billboard(p->sprite);
+    for (int i = 0; i < 64; i++) roost_update();
+    EXPECT_NEAR(p->position.x, 64, 1e-3f);
+    EXPECT_NEAR(p->velocity.y, -16, 1e-3f);
+    EXPECT_NEAR(s->x, p->position.x, 0);
+    EXPECT_NEAR(s->height, 0.25f + 2, 1e-4f);
+    EXPECT_EQ(s->tint[3], 255 - 128);
+    EXPECT_EQ(s->tint[0], 255);
+}
+
+TEST_F(Roost, WhatAWheelThrows) {
+    struct Case {
+        const char* what;
+        int mode;
+        bool grounded;
+        Vec3f slip, travel;  // tyre surface velocity and wheel velocity
+        int want;            // particles from one wheel
+    };
+    const Case cases[] = {
+        {"a spinning tyre sprays", 1, true, {0, 0, 10}, {0, 0, -5}, 1},
+        {"a tyre skidding along sprays", 1, true, {0, 0, -10}, {0, 0, -12}, 1},
+        {"a rolling tyre throws no spray", 1, true, {0, 0, 1}, {0, 0, -10}, 0},
+        {"but it splashes", 2, true, {0, 0, 1}, {0, 0, -10}, 2},
+        {"a standing wheel splashes nothing", 2, true, {0, 0, 0}, {0, 0, 0}, 0},
+        {"a wheel in the air throws nothing", 1, false, {0, 0, 10}, {0, 0, -5}, 0},
+        {"a tile without roost throws nothing", 0, true, {0, 0, 10}, {0, 0, -5}, 0},
+    };
+    Bike* b = place_bike(60, 60);
+    for (const Case& c : cases) {
+        roost_pool_reset();
+        use_roost(roost_type(c.mode));
+        dBodySetLinearVel(b->wheels[kWheelRear].body, c.travel.x, c.travel.y, c.travel.z);
+        touch(b, kWheelRear, c.slip);
+        if (!c.grounded) b->wheels[kWheelRear].depth = 0;
+        roost_emit_wheel(&b->wheels[kWheelRear], 1, c.mode == 2 ? 2 : 1, 2 * float(M_PI));
+        EXPECT_EQ(g_roost.live_count, c.want) << c.what;
+        for (const RoostParticle* n = g_roost.live_list; n; n = n->next) {
+            EXPECT_TRUE(phys_finite(n->position) && phys_finite(n->velocity)) << c.what;
+            EXPECT_LT(vec_length(n->position - b->wheels[kWheelRear].point), 2.5f) << c.what;
+        }
+    }
+}
+
+// Roost density 250: two rounds every time, a third half the time; each roost
+// type then starts as many particles as rounds (up to its count).
+TEST_F(Roost, TheDensityGivesTheRounds) {
+    g_render.roost_frequency = 250;
+    Bike* b = place_bike(60, 60);
+    RoostType splash = roost_type(2, 10);
+    use_roost(splash);
+    int threes = 0, runs = 2000;
+    for (int i = 0; i < runs; i++) {
+        roost_pool_reset();
+        for (int w = 0; w < 2; w++) {
+            dBodySetLinearVel(b->wheels[w].body, 0, 0, -10);
+            touch(b, w, {0, 0, 0});
+        }
+        roost_emit(b, 1);
+        int per_wheel = g_roost.live_count / 2;
+        ASSERT_TRUE(per_wheel == 2 || per_wheel == 3) << per_wheel;
+        threes += per_wheel == 3;
+    }
+    EXPECT_NEAR(double(threes) / runs, 0.5, 0.05);
+    // A fractional count: 2.5 particles, whatever the rounds above it.
+    use_roost(roost_type(2, 2.5f));
+    int total = 0;
+    for (int i = 0; i < runs; i++) {
+        roost_pool_reset();
+        touch(b, kWheelRear, {0, 0, 0});
+        roost_emit_wheel(&b->wheels[kWheelRear], 1, 3, 2 * float(M_PI));
+        total += g_roost.live_count;
+    }
+    EXPECT_NEAR(double(total) / runs, 2.5, 0.05);
+    expect_pool_whole();
+}
+
+// A bike riding with roost on: every node stays in the pool's lists.
+TEST_F(Roost, RidingSpraysAndRecyclesWithoutLosingANode) {
+    use_roost(roost_type(1, 10));
+    g_render.roost_frequency = 300;
+    Bike* b = place_bike(60, 30);
+    bike_set_clutch(b, 1);
+    int most = 0;
+    for (int i = 0; i < 3 * 128; i++) {
+        bike_set_throttle(b, 1);
+        for (Bike* x : bikes) bike_collide_world(x);
+        roost_emit(b, 1);
+        phys_world_step(world);
+        bike_step(b, 1);
+        roost_update();
+        g_race.tick++;
+        most = std::max(most, g_roost.live_count);
+    }
+    EXPECT_GT(most, 20);
+    expect_pool_whole();
+}
+
+// Ruts on a terrain of its own: the ground lowered where the tyre pushed and
+// raised where the dirt went.
+struct Ruts : Roost {
+    TerrainRecord* t = &g_terrain;
+    void SetUp() override {
+        Roost::SetUp();
+        g_lighting = lighting_defaults();
+        ASSERT_EQ(terrain_create(t, 6, 2.0f), 1);
+        t->texture_method = 1;
+        t->tiles.count = 1;
+        tile_type_defaults(&t->tiles.types[0]);
+        g_race.terrain = t;
+        bike_ground_from_terrain(t);
+        g_render.erode_strength = 100;
+    }
+    void TearDown() override {
+        bike_ground_use(nullptr);
+        g_race.terrain = nullptr;
+        terrain_free(t);
+        Roost::TearDown();
+    }
+    float h(int i, int j) const { return t->heights[int64_t(j) * t->n + i]; }
+    static void mark(Bike* b, RutMark m) {
+        b->ruts[b->rut_write] = m;
+        b->rut_write = (b->rut_write + 1) % kRutRing;
+    }
+    float* erosion() { return t->tiles.types[0].erosion; }
+};
+
+TEST_F(Ruts, AMarkLeftBehindIsDug) {
+    Bike* b = place_bike(20, 20);
+    for (WheelContact& w : b->wheels) w.depth = 0;
+    erosion()[kErodeRadius] = 1;  // one sample each, apart
+    // Pushed along +x with the upper force: the dirt goes 2 ft (one sample) toward -x.
+    mark(b, {60, 60, 150, 0});
+    rut_apply(b);
+    float depth = 100.0f / 2048;
+    EXPECT_FLOAT_EQ(h(30, 30), -depth);
+    EXPECT_FLOAT_EQ(h(29, 30), depth);
+    EXPECT_EQ(h(31, 30), 0);
+    EXPECT_EQ(b->rut_read, b->rut_write);
+    EXPECT_GT(t->version, 1);
+
+    // Within 10 ft of the frame a mark waits, and the ones after it too.
+    Vec3f f = body_pos(b->bodies[kBodyFrame]);
+    mark(b, {f.x + 6, f.z, 150, 0});
+    mark(b, {80, 80, 150, 0});
+    rut_apply(b);
+    EXPECT_EQ((b->rut_write - b->rut_read + kRutRing) % kRutRing, 2);
+    // Dirt does not climb a slope steeper than the tile allows.
+    b->rut_read = b->rut_write;
+    t->heights[int64_t(40) * t->n + 39] = 5;
+    mark(b, {80, 80, 150, 0});
+    float before = h(40, 40);
+    rut_apply(b);
+    EXPECT_EQ(h(40, 40), before);
+}
+
+TEST_F(Ruts, TheRingRecordsWheelPushes) {
+    Bike* b = place_bike(60, 60);
+    WheelContact& w = b->wheels[kWheelRear];
+    touch(b, kWheelRear, {0, 0, 0});
+    w.feedback.f1[0] = 300;
+    w.feedback.f1[2] = 400;
+    // Between the off and on speeds the push counts in part; below the lower force not at all.
+    struct Case {
+        float speed;
+        bool kept;
+        float force_x;
+    } cases[] = {{20, true, 300}, {12.5f, true, 150}, {10.1f, false, 0}, {5, false, 0}};
+    for (const Case& c : cases) {
+        b->rut_read = b->rut_write = 0;
+        dBodySetLinearVel(w.body, 0, 0, -c.speed);
+        rut_record(b, &w);
+        EXPECT_EQ(b->rut_write, c.kept ? 1 : 0) << c.speed;
+        if (c.kept) {
+            EXPECT_NEAR(b->ruts[0].force_x, c.force_x, 1e-3f) << c.speed;
+        }
+    }
+    // A full ring holds 1023 marks and records nothing more.
+    dBodySetLinearVel(w.body, 0, 0, -20);
+    b->rut_read = b->rut_write = 0;
+    for (int i = 0; i < 1100; i++) rut_record(b, &w);
+    EXPECT_EQ(b->rut_write, kRutRing - 1);
+}
+
+// No tile value can drive a height out of range: depths far beyond any track
+// are held, and the heights with them.
+TEST_F(Ruts, WildErosionValuesKeepTheGroundFinite) {
+    Bike* b = place_bike(20, 20);
+    for (WheelContact& w : b->wheels) w.depth = 0;
+    erosion()[kErodeDepth] = 1e30f;
+    erosion()[kErodeRadius] = 1e30f;
+    erosion()[kErodeDisplacement] = 1e30f;
+    erosion()[kErodeMaxSlope] = 1e30f;
+    erosion()[kErodeUpper] = erosion()[kErodeLower];
+    for (int i = 0; i < 200; i++) {
+        mark(b, {60, 60, 150, 0});
+        rut_apply(b);
+    }
+    for (int64_t i = 0; i < int64_t(t->n) * t->n; i++) ASSERT_TRUE(std::isfinite(t->heights[i])) << i;
+    EXPECT_NEAR(h(30, 30), -200 * kRutMaxDepth, 1e-2f);
+    EXPECT_TRUE(std::isfinite(t->min_height) && std::isfinite(t->max_height));
+}
+
+}  // namespace

@@ -37,8 +37,6 @@ float clamp01(float v) { return phys_clamp(v, 0, 1); }
 
 bool crashed(const Bike* b) { return b->crash_timer >= 1; }
 
-float now_seconds() { return float(g_race.tick) * float(kTick); }
-
 float seconds_since(int32_t tick) { return float(g_race.tick - tick) * float(kTick); }
 
 Vec3f body_pos(dBodyID body) { return phys_vec(dBodyGetPosition(body)); }

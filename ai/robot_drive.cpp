@@ -5,6 +5,7 @@
 #include "bike/bike_settings.h"
 #include "bike/drivetrain.h"
 #include "bike/phys_helpers.h"
+#include "bike/rider_progress.h"
 #include "bike/steering.h"
 #include "engine/race_state.h"
 #include "platform/vorn_array.h"
@@ -90,8 +91,7 @@ float horizontal_distance2(Vec3f a, Vec3f b) {
 // 1 when the ground-plane segments p-q and a-b cross (each one's ends on
 // opposite sides of the other's line).
 bool edges_cross(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
-    auto side = [](Vec3f s, Vec3f e, Vec3f x) { return (e.x - s.x) * (x.z - s.z) - (e.z - s.z) * (x.x - s.x) >= 0; };
-    return side(p, q, a) != side(p, q, b) && side(a, b, p) != side(a, b, q);
+    return race_segment_crosses(p, q, a, b) && race_segment_crosses(a, b, p, q);
 }
 
 // A bike's footprint in the driver: 4 ft wide, from 4 ft behind it to 4 ft

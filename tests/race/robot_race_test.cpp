@@ -4,6 +4,8 @@
 // is pushed free.
 #include "race_fixture.h"
 
+#include "ai/line_plans.h"
+#include "ai/line_store.h"
 #include "ai/robot.h"
 #include "ai/robot_drive.h"
 #include "bike/bike_collide.h"
@@ -73,6 +75,31 @@ RaceRun race_robots(int riders, int laps, int limit_seconds) {
         }
     }
     return run;
+}
+
+// The default track's riding lines at each skill: three lanes in every
+// segment's group, chained lap after lap by the plans, the better skills faster.
+TEST_F(RaceWorld, TheDefaultLinesFillEverySegmentAndChainRoundTheLap) {
+    int32_t lap[3] = {};
+    for (int skill = 0; skill < 3; skill++) {
+        RiderSlotKind kinds[kRiderSlots] = {kSlotRobot};
+        g_race.tick = 0;
+        race_reset(kinds, 0, 0, 0, 3, skill);
+        ASSERT_GT(ai_line_groups(), 0);
+        for (int g = 0; g < ai_line_groups(); g++) {
+            int lines = 0;
+            for (int i = 0; i < kLineSlotsPerSegment; i++) lines += ai_line_group_slots(g)[i].count > 2;
+            EXPECT_EQ(lines, 3) << "skill " << skill << " group " << g;
+        }
+        std::vector<int32_t> row(size_t(ai_line_groups()));
+        PlanTimes t = ai_plan_build(row.data(), 0);
+        EXPECT_LT(t.first_lap, kNoChain) << skill;
+        EXPECT_LT(t.normal_lap, kNoChain) << skill;
+        for (int32_t id : row) EXPECT_NE(id, 0) << "a planned line in every segment, skill " << skill;
+        lap[skill] = t.normal_lap;
+    }
+    EXPECT_GT(lap[0], lap[1]);
+    EXPECT_GT(lap[1], lap[2]);
 }
 
 TEST_F(RaceWorld, TenRobotsRideThreeLapsOfTheDefaultTrackAndFinishAlike) {

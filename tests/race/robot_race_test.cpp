@@ -91,7 +91,7 @@ TEST_F(RaceWorld, TheDefaultLinesFillEverySegmentAndChainRoundTheLap) {
             for (int i = 0; i < kLineSlotsPerSegment; i++) lines += ai_line_group_slots(g)[i].count > 2;
             EXPECT_EQ(lines, 3) << "skill " << skill << " group " << g;
         }
-        std::vector<int32_t> row(size_t(ai_line_groups()));
+        std::vector<int32_t> row(static_cast<size_t>(ai_line_groups()));
         PlanTimes t = ai_plan_build(row.data(), 0);
         EXPECT_LT(t.first_lap, kNoChain) << skill;
         EXPECT_LT(t.normal_lap, kNoChain) << skill;

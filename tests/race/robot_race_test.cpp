@@ -102,7 +102,7 @@ TEST_F(RaceWorld, TheDefaultLinesFillEverySegmentAndChainRoundTheLap) {
     EXPECT_GT(lap[1], lap[2]);
 }
 
-TEST_F(RaceWorld, TenRobotsRideThreeLapsOfTheDefaultTrackAndFinishAlike) {
+TEST_F(RaceWorld, TenRobotsRideThreeLapsOfTheDefaultTrack) {
     RaceRun first = race_robots(10, 3, 540);
     EXPECT_EQ(first.left_early, 0) << "before the drop";
     for (size_t s = 0; s < first.finish_ticks.size(); s++) {
@@ -114,8 +114,14 @@ TEST_F(RaceWorld, TenRobotsRideThreeLapsOfTheDefaultTrackAndFinishAlike) {
     EXPECT_LE(first.missed, 1);
     std::printf("missed %d\n", first.missed);
     EXPECT_EQ(ai_drive_nonfinite_count(), 0);
-    // The same race again: every robot finishes in the same tick.
-    RaceRun second = race_robots(10, 3, 540);
+}
+
+// The same race twice (of one lap, to keep it short): every robot finishes in
+// the same tick.
+TEST_F(RaceWorld, TenRobotsRacingTwiceFinishInTheSameTicks) {
+    RaceRun first = race_robots(10, 1, 240);
+    RaceRun second = race_robots(10, 1, 240);
+    for (int32_t t : first.finish_ticks) EXPECT_GT(t, first.gate_drop);
     EXPECT_EQ(second.finish_ticks, first.finish_ticks);
 }
 

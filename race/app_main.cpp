@@ -1,5 +1,6 @@
 #include "race/app_main.h"
 
+#include "ai/ai_run_state.h"
 #include "bike/bike_run_state.h"
 #include "bike/engine_sound.h"
 #include "engine/engine_run_state.h"
@@ -63,6 +64,7 @@ void close_window_for_fatal() {
 void reset_run_state() {
     g_app_hooks.edit_reset_run_state();
     race_control_reset_run_state();
+    ai_reset_run_state();
     bike_reset_run_state();
     world_reset_run_state();
     engine_reset_run_state();

@@ -45,7 +45,7 @@ const PresetRow kHandling[] = {
 float value_of(const MenuSlider& s) {
     const double lo = std::isfinite(s.min) ? s.min : 0.0;
     const double hi = std::isfinite(s.max) && s.max >= lo ? s.max : lo;
-    if (!std::isfinite(s.value)) return float(lo);
+    if (std::isnan(s.value)) return float(lo);
     return float(std::clamp(s.value, lo, hi));
 }
 

@@ -291,7 +291,7 @@ void stability_key(uint32_t code) {
     // The value as the push gives it: finite and in range.
     if (Bike* b = menu_live_bike()) {
         const MenuSlider& s = *e.slider;
-        const double v = std::isfinite(s.value) ? std::clamp(s.value, s.min, s.max) : s.min;
+        const double v = std::isnan(s.value) ? s.min : std::clamp(s.value, s.min, s.max);
         e.set(b, float(v) * e.scale);
     }
 }

@@ -59,10 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size > (1 << 16)) return 0;
     settings_reset_defaults();
-    const std::string others = cfg_text().substr(cfg_text().find("video_mode="));
+    // Every line from the video mode on: no setup key among them (a value
+    // cannot hold a line feed, so the match is that line's own).
+    const auto rest = [] {
+        const std::string t = cfg_text();
+        return t.substr(t.find("\nvideo_mode="));
+    };
+    const std::string others = rest();
     read(data, size);
     check_setup();
-    check(cfg_text().substr(cfg_text().find("video_mode=")) == others);  // nothing but setup keys moved
+    check(rest() == others);  // nothing but setup keys moved
     const std::string first = cfg_setup_text();
     check(read(first.data(), first.size()) == 0);
     const std::string second = cfg_setup_text();

@@ -333,9 +333,10 @@ TEST_F(SetupMenus, BikeChoicesAndTheRiderIdentity) {
     menu_bike_chosen(g_settings.bike.index);  // the same bike: the choice stays
     EXPECT_EQ(g_settings.bike_texture.index, 1);
     EXPECT_EQ(g_setup_rider_info_changed, 0);
+    const int before = g_settings.bike.index;
     open(kMenuBikeSetup, 3);
     frame({"right"});
-    EXPECT_EQ(g_settings.bike.index, 1);
+    EXPECT_EQ(g_settings.bike.index, before + 1);
     EXPECT_EQ(g_settings.bike_texture.index, 0);
     EXPECT_EQ(g_setup_rider_info_changed, 1);
     open(kMenuBikeSetup, 3);

@@ -103,17 +103,17 @@ void bike_draw() {
         menu_next_row(&pen);
     }
     for (int i = 0; i < 5; i++) {
-        widget_draw_slider(kBikeSliders[i], row == 10 + i, pen, kWide, 0, kSplit);
+        widget_draw_slider(kBikeSliders[i], row == 10 + i, pen, kWide, 0, 0.55f);
         menu_next_row(&pen);
     }
     MenuPen top = pen;
     for (int i = 0; i < 5; i++) {
-        widget_draw_option(kBikeOptions[i], row == 15 + i, pen, kHalf, 0, 0.6f);
+        widget_draw_option(kBikeOptions[i], row == 15 + i, pen, kHalf, 0, 0.68f);
         menu_next_row(&pen);
     }
     widget_translate(&pen, kWide - kHalf, top.y - pen.y);
     for (int i = 5; i < 9; i++) {
-        widget_draw_option(kBikeOptions[i], row == 15 + i, pen, kHalf, 0, 0.6f);
+        widget_draw_option(kBikeOptions[i], row == 15 + i, pen, kHalf, 0, 0.68f);
         menu_next_row(&pen);
     }
     widget_end();
@@ -217,13 +217,14 @@ std::string model_figure(int row) {
 
 void suspension_draw() {
     MenuPen pen = begin("Suspension and Gearing", 34);
+    widget_translate(&pen, -4, 0);  // room for the model's figures on the right
     const int row = g_menu.row;
     widget_draw_button_hl(&g_back_bike, row == 0, pen, kWidgetRowWidth, 0.5f);
     menu_next_row(&pen);
     for (int r = 1; r < kSuspensionRows; r++) {
-        widget_draw_slider(kSuspension[r - 1], row == r, pen, 24, 0, kSplit);
+        widget_draw_slider(kSuspension[r - 1], row == r, pen, kWide, 0, 0.6f);
         const std::string figure = model_figure(r);
-        if (!figure.empty()) note(&pen, 24.5f, 0.6f, 0.6f, 0.6f, figure.c_str());
+        if (!figure.empty()) note(&pen, kWide + 0.5f, 0.6f, 0.6f, 0.6f, figure.c_str());
         menu_next_row(&pen);
         if (r == 5 || r == 9 || r == 11 || r == 13 || r == 15) widget_translate(&pen, 0, -kRowStep / 2);
     }
@@ -273,7 +274,7 @@ void stability_draw() {
     widget_draw_button_hl(&g_back_bike, row == 0, pen, kWidgetRowWidth, 0.5f);
     menu_next_row(&pen);
     for (int r = 1; r < kStabilityRows; r++) {
-        widget_draw_slider(kStability[r - 1].slider, row == r, pen, kWide, 0, kSplit);
+        widget_draw_slider(kStability[r - 1].slider, row == r, pen, kWide, 0, 0.55f);
         menu_next_row(&pen);
     }
     widget_end();
@@ -407,35 +408,36 @@ MenuButton g_back_graphics = {"Back to Graphics/Sound Menu", {}};
 
 void advanced_draw() {
     MenuPen pen = begin("Advanced Graphics Setup", kWidgetMenuUnits);
+    widget_translate(&pen, -3, 0);  // room for the driver's notes on the right
     const int row = g_menu.row;
     widget_draw_button_hl(&g_back_graphics, row == 0, pen, kWidgetRowWidth, 0.5f);
     menu_next_row(&pen);
-    widget_draw_slider(&S.ground_detail, row == 1, pen, kWide, 0, kSplit);
+    widget_draw_slider(&S.ground_detail, row == 1, pen, kWide, 0, 0.6f);
     menu_next_row(&pen);
-    widget_draw_slider(&S.ground_texture_detail, row == 2, pen, kWide, 0, kSplit);
+    widget_draw_slider(&S.ground_texture_detail, row == 2, pen, kWide, 0, 0.6f);
     menu_next_row(&pen);
     MenuOption* const options[] = {&S.ground_texture_dim, &S.ground_mipmaps, &S.texture_compress, &S.render_texture,
                                    &S.use_shader};
     for (int i = 0; i < 5; i++) {
-        widget_draw_option(options[i], row == 3 + i, pen, 24, 0, kSplit);
+        widget_draw_option(options[i], row == 3 + i, pen, kWide, 0, 0.6f);
         if (i == 3) {
             const bool fbo_missing = std::string(widget_option_text(&S.render_texture)) == "Hardware/Direct" &&
                                      !g_gl_caps.framebuffer_object;
-            note(&pen, 24.5f, 0.75f, 0.75f, 0.75f, fbo_missing ? "Not Available" : "Available");
+            note(&pen, kWide + 0.5f, 0.75f, 0.75f, 0.75f, fbo_missing ? "Not Available" : "Available");
         }
         if (i == 4)
-            note(&pen, 24.5f, 0.75f, 0.75f, 0.75f, g_gl_caps.shader_objects ? "Available" : "Not Available");
+            note(&pen, kWide + 0.5f, 0.75f, 0.75f, 0.75f, g_gl_caps.shader_objects ? "Available" : "Not Available");
         menu_next_row(&pen);
     }
-    widget_draw_slider(&S.model_detail, row == 8, pen, kWide, 0, kSplit);
+    widget_draw_slider(&S.model_detail, row == 8, pen, kWide, 0, 0.6f);
     menu_next_row(&pen);
-    widget_draw_slider(&S.model_texture_detail, row == 9, pen, kWide, 0, kSplit);
+    widget_draw_slider(&S.model_texture_detail, row == 9, pen, kWide, 0, 0.6f);
     menu_next_row(&pen);
-    widget_draw_slider(&S.roost_density, row == 10, pen, kWide, 0, kSplit);
+    widget_draw_slider(&S.roost_density, row == 10, pen, kWide, 0, 0.6f);
     menu_next_row(&pen);
-    widget_draw_option(&S.lens_flare, row == 11, pen, kWide, 0, kSplit);
+    widget_draw_option(&S.lens_flare, row == 11, pen, kWide, 0, 0.6f);
     menu_next_row(&pen);
-    widget_draw_option(&S.reflections, row == 12, pen, kWide, 0, kSplit);
+    widget_draw_option(&S.reflections, row == 12, pen, kWide, 0, 0.6f);
     widget_end();
 }
 

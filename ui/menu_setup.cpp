@@ -457,14 +457,6 @@ void advanced_key(uint32_t code) {
     if (row == 12) g_render.reflections = S.reflections.index;
 }
 
-template <size_t N>
-void hits_from(const WidgetRect* (&hits)[N], std::initializer_list<const WidgetRect*> rows) {
-    size_t i = 0;
-    for (const WidgetRect* r : rows)
-        if (i < N - 1) hits[i++] = r;
-    hits[i] = nullptr;
-}
-
 }  // namespace
 
 Bike* menu_live_bike() {
@@ -494,7 +486,7 @@ void menu_video_mode_switch(VornWindow* w) {
 }
 
 void menu_setup_install() {
-    hits_from(g_bike_hits, {&g_back_main.rect, &g_to_suspension.rect, &g_to_stability.rect, &S.bike.rect,
+    menu_set_hits(g_bike_hits, {&g_back_main.rect, &g_to_suspension.rect, &g_to_stability.rect, &S.bike.rect,
                             &S.name.rect, &S.number.rect, &S.rider_texture.rect, &S.head_texture.rect,
                             &S.bike_texture.rect, &S.wheel_texture.rect, &S.stability.rect,
                             &S.auto_clutch_rpms.rect, &S.brake_torque.rect, &S.rear_brake_torque.rect,
@@ -515,13 +507,13 @@ void menu_setup_install() {
     for (int i = 0; i < kBindingCount; i++) g_controls_hits[1 + i] = &g_bindings[i].rect;
     g_controls_hits[kControlsRows] = nullptr;
     menu_screen_set(kMenuControls, {"Customize Controls", controls_draw, controls_key, g_controls_hits});
-    hits_from(g_graphics_hits, {&g_back_main.rect, &g_to_advanced.rect, &g_presets[0].rect, &g_presets[1].rect,
+    menu_set_hits(g_graphics_hits, {&g_back_main.rect, &g_to_advanced.rect, &g_presets[0].rect, &g_presets[1].rect,
                                 &g_presets[2].rect, &g_presets[3].rect, &S.video_mode.rect, &g_switch_mode.rect,
                                 &S.hide_rider.rect, &S.rigid_camera.rect, &S.fov.rect, &S.first_person_height.rect,
                                 &S.first_person_angle.rect, &S.third_person_height.rect,
                                 &S.third_person_distance.rect, &S.volume.rect});
     menu_screen_set(kMenuGraphicsSetup, {"Graphics/Sound Setup", graphics_draw, graphics_key, g_graphics_hits});
-    hits_from(g_advanced_hits, {&g_back_graphics.rect, &S.ground_detail.rect, &S.ground_texture_detail.rect,
+    menu_set_hits(g_advanced_hits, {&g_back_graphics.rect, &S.ground_detail.rect, &S.ground_texture_detail.rect,
                                 &S.ground_texture_dim.rect, &S.ground_mipmaps.rect, &S.texture_compress.rect,
                                 &S.render_texture.rect, &S.use_shader.rect, &S.model_detail.rect,
                                 &S.model_texture_detail.rect, &S.roost_density.rect, &S.lens_flare.rect,

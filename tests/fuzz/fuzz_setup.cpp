@@ -2,6 +2,8 @@
 // stays in range, every value pushed into a bike is finite, and the lines
 // written afterwards read back without a complaint. The same bytes as a setup
 // name either stay a plain name inside the setups folder or are refused.
+#include "fuzz_check.h"
+
 #include "engine/settings.h"
 #include "engine/vfs.h"
 #include "race/app_hooks.h"
@@ -17,14 +19,6 @@
 #include <string>
 
 namespace {
-
-#define check(ok) \
-    do { \
-        if (!(ok)) { \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok); \
-            __builtin_trap(); \
-        } \
-    } while (0)
 
 int read(const void* data, size_t size) {
     VfsFile* f = vfs_open_memory(data, size, 0);

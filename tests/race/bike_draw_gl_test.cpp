@@ -20,7 +20,9 @@
 #include "world/terrain_pages.h"
 #include "world/track_objects.h"
 
+#include "race_fixture.h"
 #include "support/gl_frame.h"
+#include "view_projection.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -47,15 +49,8 @@ struct BikeScene : GlGameFrameTest {
         g_race.frame_height = height;
         g_render.shaders_in_use = 0;
         g_render.plain_shading = 0;
-        race_control_reset_run_state();
-        app_hooks_reset();
-        g_race_ops = RaceOps{};
-        g_tracks.tracks = {{"rabbithill", "Rabbit Hill"}};
-        g_tracks.current = 0;
-        g_race.tick = 0;
-        race_world_create();
-        RiderSlotKind kinds[kRiderSlots] = {kSlotRobot};
-        race_reset(kinds, 0, 0, 0, 5, 0);
+        RaceWorld::create_world();
+        RaceWorld::reset({kSlotRobot});
         ASSERT_NE(g_race.bikes[0], nullptr);
         g_flares.count = 0;  // the sun's flare would change where the bike hides it
         g_view_cameras = ViewCameras{};
@@ -82,15 +77,7 @@ struct BikeScene : GlGameFrameTest {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return read_frame(name);
     }
-    bool project(const float p[3], float* x, float* y) const {
-        float v[3];
-        for (int i = 0; i < 3; i++)
-            v[i] = (p[0] - eye[0]) * m[i] + (p[1] - eye[1]) * m[3 + i] + (p[2] - eye[2]) * m[6 + i];
-        if (v[2] >= 0) return false;
-        *x = (v[0] / -v[2] + g_race.frustum_hx) / (2 * g_race.frustum_hx) * float(width);
-        *y = (v[1] / -v[2] + g_race.frustum_hy) / (2 * g_race.frustum_hy) * float(height);
-        return true;
-    }
+    bool project(const float p[3], float* x, float* y) const { return view_project(eye, m, p, width, height, x, y); }
     // Pixels that differ between two frames, and those outside a window box.
     void compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const float box[4], int* changed,
                  int* outside) const {

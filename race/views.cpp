@@ -1,22 +1,21 @@
 #include "race/views.h"
 
 #include "bike/bike.h"
-#include "engine/race_state.h"
-#include "race/app_hooks.h"
-#include "race/camera.h"
-#include "race/play_state.h"
-#include "race/scene.h"
-#include "race/view_state.h"
 #include "bike/bike_collide.h"
 #include "bike/phys_world.h"
 #include "bike/rider_pose.h"
+#include "engine/race_state.h"
+#include "race/app_hooks.h"
+#include "race/camera.h"
 #include "race/camera_path.h"
 #include "race/controls.h"
+#include "race/play_state.h"
+#include "race/scene.h"
+#include "race/view_state.h"
 #include "world/terrain_pages.h"
 #include "world/terrain_query.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 int view_choose(int mode, const ViewFacts& f) {
@@ -79,7 +78,7 @@ bool slot_is_local_human(int slot) { return slot >= 0 && slot < kRiderSlots && g
 void draw_riding_view(int mode, bool draw_scene) {
     const int slot = g_viewed_slot;
     const Bike* bike = slot >= 0 && slot < kRiderSlots ? g_race.bikes[slot] : nullptr;
-    const float fov_setting = float(app_setting("fov"));
+    const float fov_setting = float(g_settings.fov.value);
     float eye[3], m[9];
     if (mode == kViewRider && bike) {
         cam_bike_view(bike->bodies[kBodyRider], eye, m);
@@ -177,13 +176,13 @@ void view_chase_camera(const Bike* bike, bool local_human, float eye[3], float m
     const Vec3f focus = body_point_world(frame, c);
     float height;
     if (local_human) {
-        const float distance = float(app_setting("third_person_distance"));
-        height = float(app_setting("third_person_height"));
+        const float distance = float(g_settings.third_person_distance.value);
+        height = float(g_settings.third_person_height.value);
         Vec3f fwd = -body_vector_world(frame, {0, 0, 1});
         fwd.y = 0;
         fwd = vec_normalize_or(fwd, {0, 0, -1});
         Vec3f d = fwd;
-        if (app_setting("rigid_camera") == 0) {
+        if (g_settings.rigid_camera.index == 0) {
             Vec3f v = phys_vec(dBodyGetLinearVel(frame));
             v.y = 0;
             const float speed2 = vec_length2(v);

@@ -232,6 +232,12 @@ void edit_write_height(TerrainRecord* t, int32_t x, int32_t z, float v) {
     t->heights[int64_t(z) * t->n + x] = v;
 }
 
+float edit_start_surface(float x, float z) {
+    const TerrainRecord* t = g_editor.terrain;
+    if (!t || !g_editor.start_heights) return 0.0f;
+    return start_surface(t, g_editor.start_heights, x, z);
+}
+
 bool edit_brush_begin() {
     EditorState& e = g_editor;
     TerrainRecord* t = e.terrain;

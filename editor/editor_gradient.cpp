@@ -91,13 +91,15 @@ float profile_eval(const Gradient* g, float s) {
     if (n <= 0) return 0.0f;
     const ProfilePoint* p = points_of(g);
     if (!(s >= p[0].d)) return p[0].h;  // NaN too
-    for (int32_t i = 0; i + 1 < n; i++) {
-        if (!(p[i].d <= s && s < p[i + 1].d)) continue;
-        float t = (s - p[i].d) / (p[i + 1].d - p[i].d);
-        if (types_of(g)[i] == kSegmentCurve) return hermite(g, i, t);
-        return p[i].h + t * (p[i + 1].h - p[i].h);
-    }
-    return p[n - 1].h;
+    // Distances increase, so the segment with d(i) <= s < d(i + 1) is found
+    // by halving: painting evaluates the profile once a vertex, and a
+    // profile taken from the ground has a point a cell.
+    const ProfilePoint* after = std::upper_bound(p, p + n, s, [](float v, const ProfilePoint& q) { return v < q.d; });
+    int32_t i = int32_t(after - p) - 1;
+    if (i >= n - 1) return p[n - 1].h;
+    float t = (s - p[i].d) / (p[i + 1].d - p[i].d);
+    if (types_of(g)[i] == kSegmentCurve) return hermite(g, i, t);
+    return p[i].h + t * (p[i + 1].h - p[i].h);
 }
 
 // Whether the profile is flat: at most two points, all at height 0.

@@ -41,12 +41,6 @@ struct Gradients : EditorFixture {
         }
         return out;
     }
-    // The pointer exactly on map point (x, z): the view is centred there.
-    void at(float x, float z) {
-        g_editor.view_x = x;
-        g_editor.view_z = z;
-        point(320, 256);
-    }
     void press(float x, float z) {
         at(x, z);
         key(kSelect, 1);

@@ -55,11 +55,17 @@ bool append_point(Gradient* g, float d, float h, uint8_t type) {
 
 float length_of(const Gradient* g) { return std::hypot(g->ex - g->sx, g->ez - g->sz); }
 
+// Slopes are held within a million to one: steeper than any ground, and
+// small enough that a cubic over the widest segment stays finite even when
+// two points lie a hair apart.
+constexpr float kMaxSlope = 1.0e6f;
+
 // The slope of the segment from point j to j + 1 (0 for a segment without width).
 float segment_slope(const Gradient* g, int32_t j) {
     const ProfilePoint* p = points_of(g);
     float dd = p[j + 1].d - p[j].d;
-    return dd > 0.0f ? (p[j + 1].h - p[j].h) / dd : 0.0f;
+    if (!(dd > 0.0f)) return 0.0f;
+    return std::clamp((p[j + 1].h - p[j].h) / dd, -kMaxSlope, kMaxSlope);
 }
 
 float point_slope(const Gradient* g, int32_t i) {

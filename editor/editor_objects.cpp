@@ -64,6 +64,24 @@ float angle_of(float x, float z) { return std::atan2(-x, -z); }
 
 float random_angle() { return float(edit_rand()) / 32768.0f * 2.0f * kPi - kPi; }
 
+// The first of n objects (index order) whose centre is within r of (px, pz),
+// with drag 1; else the first whose turning handle is, with drag 2; -1 and
+// drag 0 when none. place(i, handle, &x, &z) gives the point, false to skip i.
+template <class Place>
+int32_t pick_centre_then_handle(int32_t n, float px, float pz, Place place, int32_t* drag) {
+    const float r = edit_pick_radius();
+    for (int32_t pass = 1; pass <= 2; pass++)
+        for (int32_t i = 0; i < n; i++) {
+            float x, z;
+            if (place(i, pass == 2, &x, &z) && dist(x, z, px, pz) < r) {
+                *drag = pass;
+                return i;
+            }
+        }
+    *drag = 0;
+    return -1;
+}
+
 // --- Gates -------------------------------------------------------------------
 
 void gate_handle(const Gate& g, float* x, float* z) {
@@ -301,21 +319,13 @@ void edit_statue_pick() {
     EditorState& e = g_editor;
     float px, pz;
     if (!pointer(&px, &pz)) return;
-    float r = edit_pick_radius();
-    e.drag = 0;
-    e.statue = -1;
-    for (int32_t pass = 1; pass <= 2; pass++) {
-        for (int32_t i = 0; i < statue_count(); i++) {
-            const Statue* s = track_statue(i);
-            float x = s->x, z = s->z;
-            if (pass == 2) statue_handle(*s, &x, &z);
-            if (dist(x, z, px, pz) < r) {
-                e.statue = i;
-                e.drag = pass;
-                return;
-            }
-        }
-    }
+    e.statue = pick_centre_then_handle(statue_count(), px, pz, [](int32_t i, bool handle, float* x, float* z) {
+        const Statue* s = track_statue(i);
+        *x = s->x;
+        *z = s->z;
+        if (handle) statue_handle(*s, x, z);
+        return true;
+    }, &e.drag);
 }
 
 void edit_statue_drag() {
@@ -485,21 +495,19 @@ void edit_decal_pick() {
     if (!has_decals(t)) return;
     float px, pz;
     if (!pointer(&px, &pz)) return;
-    float r = edit_pick_radius();
-    for (int32_t pass = 1; pass <= 2; pass++) {
-        for (int32_t i = 0; i < t->decals.count; i++) {
-            const Decal* d = decal_at(t, i);
-            if (!edit_decal_considered(d)) continue;
-            float x = d->x, z = d->z;
-            if (pass == 2) decal_handle(*d, &x, &z);
-            if (dist(x, z, px, pz) < r) {
-                e.decal = i;
-                e.drag = pass;
-                return;
-            }
-        }
+    int32_t drag = 0;
+    int32_t i = pick_centre_then_handle(t->decals.count, px, pz, [t](int32_t i, bool handle, float* x, float* z) {
+        const Decal* d = decal_at(t, i);
+        *x = d->x;
+        *z = d->z;
+        if (handle) decal_handle(*d, x, z);
+        return edit_decal_considered(d);
+    }, &drag);
+    e.drag = drag;
+    if (i >= 0) {
+        e.decal = i;
+        return;
     }
-    e.drag = 0;
     edit_decal_add(0);
 }
 

@@ -292,6 +292,14 @@ struct Session : ::testing::Test {
         g_app_hooks.menu_draw = play;
         g_app_hooks.edit_draw = draw_editor;
     }
+    // The program with these options (after its name).
+    static int run(std::vector<std::string> args) {
+        args.insert(args.begin(), "skarvo");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return app_main(int(args.size()), argv.data());
+    }
     void TearDown() override {
         widget_set_painter(nullptr);
         app_hooks_reset();
@@ -301,11 +309,7 @@ struct Session : ::testing::Test {
 };
 
 TEST_F(Session, ThePlayerRaisesUndoesAndSavesATrackThatLoadsAgain) {
-    std::vector<std::string> args = {"skarvo", "--editor", "--track", "rabbithill", "--nosound"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int code = app_main(int(args.size()), argv.data());
+    int code = run({"--editor", "--track", "rabbithill", "--nosound"});
     for (auto& m : sys.boxes) ADD_FAILURE() << m.caption << ": " << m.text;
     ASSERT_EQ(code, 0);
     const Script& s = g_script;
@@ -327,11 +331,7 @@ TEST_F(Session, ThePlayerRaisesUndoesAndSavesATrackThatLoadsAgain) {
 
 TEST_F(Session, ThePlayerShapesAJumpPaintsMovesAGatePlacesAStatueAndRacesIt) {
     g_app_hooks.menu_draw = play_tools;
-    std::vector<std::string> args = {"skarvo", "--editor", "--track", "rabbithill", "--nosound"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(app_main(int(args.size()), argv.data()), 0);
+    ASSERT_EQ(run({"--editor", "--track", "rabbithill", "--nosound"}), 0);
     for (auto& m : sys.boxes) ADD_FAILURE() << m.caption << ": " << m.text;
     const ToolScript& s = g_tools;
     ASSERT_TRUE(s.in_editor);
@@ -357,11 +357,7 @@ TEST_F(Session, ThePlayerShapesAJumpPaintsMovesAGatePlacesAStatueAndRacesIt) {
         }
         if (g_seen.frames == 40) vorn_event_push_now(g_app_window, VORN_EV_CLOSE, 1);
     };
-    std::vector<std::string> race = {"skarvo", "--track", "rabbithill", "--nosound"};
-    std::vector<char*> race_argv;
-    for (std::string& a : race) race_argv.push_back(a.data());
-    race_argv.push_back(nullptr);
-    ASSERT_EQ(app_main(int(race.size()), race_argv.data()), 0);
+    ASSERT_EQ(run({"--track", "rabbithill", "--nosound"}), 0);
     EXPECT_GT(g_seen.max_tick, 20);
     EXPECT_NEAR(g_seen.gate_x, s.gate_x, 1e-3f);
     float step = 0.05f;  // the saved heights' 16-bit step on this track, and more

@@ -28,11 +28,14 @@ struct ProgramRun {
 };
 
 // Starts the program with its own data and home folders (and any further
-// variables given); standard error goes to a file.
+// variables given); standard error goes to a file. The game draws off the
+// shared virtual display: there, without a window manager, every other test's
+// window takes the focus as it shows, the full-screen game steps aside for it,
+// and nothing ever gives the focus back.
 ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& args = {},
                          const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env = {"QV_HOME=" + dir.path() + "data", "XDG_DATA_HOME=" + dir.path() + "home",
-                                    "CI=true"};
+                                    "CI=true", "SDL_VIDEODRIVER=offscreen"};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     auto given = [&](const std::string& v) {
         for (const std::string& e : env)
@@ -118,8 +121,7 @@ TEST_F(ProgramTest, RecordsTheMixOfTheRunForSox) {
         GTEST_SKIP() << "no sox";
     }
     const std::string mix = dir.path() + "mix.raw";
-    // Off the shared virtual display: the recording needs no window anyone sees.
-    ProgramRun run = start_program(dir, {"--track", "rabbithill", "--record-audio", mix}, {"SDL_VIDEODRIVER=offscreen"});
+    ProgramRun run = start_program(dir, {"--track", "rabbithill", "--record-audio", mix});
     ASSERT_GT(run.pid, 0);
     bool started = wait_for_log(dir, "Init time\n", 120);
     std::this_thread::sleep_for(std::chrono::seconds(1));

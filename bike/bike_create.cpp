@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 
 namespace {
+
+constexpr int32_t kLineBufferRoom = 256;  // points of one riding-line recording
 
 const char* first_row_containing(const char* pattern) {
     for (int i = 0; g_bike_models[i]; i++)
@@ -316,6 +319,10 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
     array_init_or_die(&b->gate_ticks, sizeof(int32_t));
     array_init_or_die(&b->recorded_line, sizeof(LinePoint));
     array_init_or_die(&b->previous_line, sizeof(LinePoint));
+    // The riding-line recorder takes a point every 1/4 s: room for a minute
+    // between switch points keeps it from growing the buffers in a race tick.
+    for (DynArray* line : {&b->recorded_line, &b->previous_line})
+        if (!vorn_array_reserve(line, kLineBufferRoom)) vorn_fatal("Out of virtual memory");
     array_init_or_die(&b->followed_line, sizeof(LinePoint));
 
     bike_setup_defaults(b);

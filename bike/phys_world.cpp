@@ -29,6 +29,8 @@ void on_message(int errnum, const char* msg, va_list ap) {
     vorn_log("ODE message %d: %s\n", errnum, text);
 }
 
+void step_blocks_free();
+
 }  // namespace
 
 void phys_init() {
@@ -46,6 +48,7 @@ void phys_init() {
 void phys_close() {
     if (!g_initialised) return;
     dCloseODE();
+    step_blocks_free();
     g_initialised = false;
 }
 
@@ -55,12 +58,72 @@ void phys_close() {
 constexpr int kGroupJointsPerBike = 48;
 constexpr unsigned kStepBytesPerBike = 32 * 1024;
 
+namespace {
+
+// Blocks made ahead for the working memory of the world steps: the library
+// asks for a larger block whenever an island needs more than the last one
+// held, and gets one of these when it fits. The manager has no context of its
+// own, so the blocks are shared by every world (a step holds two or three).
+struct StepBlock {
+    void* data;
+    size_t size;
+    bool used;
+};
+constexpr int kStepBlocks = 4;
+StepBlock g_step_blocks[kStepBlocks];
+
+void* step_alloc(dsizeint size) {
+    for (StepBlock& b : g_step_blocks)
+        if (!b.used && b.data && b.size >= size) {
+            b.used = true;
+            return b.data;
+        }
+    return std::malloc(size);
+}
+
+void step_free(void* p, dsizeint) {
+    for (StepBlock& b : g_step_blocks)
+        if (b.data == p) {
+            b.used = false;
+            return;
+        }
+    std::free(p);
+}
+
+void* step_shrink(void* p, dsizeint, dsizeint) { return p; }  // the head stays where it is
+
+// Every block not in use is at least size bytes.
+void step_blocks_reserve(size_t size) {
+    for (StepBlock& b : g_step_blocks) {
+        if (b.used || b.size >= size) continue;
+        std::free(b.data);
+        b.data = std::malloc(size);
+        b.size = b.data ? size : 0;
+    }
+}
+
+void step_blocks_free() {
+    for (StepBlock& b : g_step_blocks)
+        if (!b.used) {
+            std::free(b.data);
+            b = {};
+        }
+}
+
+}  // namespace
+
 PhysWorld* phys_world_create() {
     phys_init();
     auto* w = static_cast<PhysWorld*>(std::calloc(1, sizeof(PhysWorld)));
     if (!w) vorn_fatal("Out of virtual memory");
     w->world = dWorldCreate();
     dWorldSetGravity(w->world, 0, -kGravity, 0);
+    dWorldStepMemoryFunctionsInfo memory{};
+    memory.struct_size = sizeof memory;
+    memory.alloc_block = step_alloc;
+    memory.shrink_block = step_shrink;
+    memory.free_block = step_free;
+    dWorldSetStepMemoryManager(w->world, &memory);
     return w;
 }
 
@@ -123,6 +186,7 @@ void phys_world_reserve(PhysWorld* w, int bikes) {
     reserve.reserve_factor = 1.2f;
     reserve.reserve_minimum = unsigned(bikes) * kStepBytesPerBike;
     dWorldSetStepMemoryReservationPolicy(w->world, &reserve);
+    step_blocks_reserve(size_t(reserve.reserve_minimum) * 2);
     // A group keeps the memory of its joints when emptied: groups filled now
     // and emptied leave the room for a tick's worth of joints. They are filled
     // with motors, the largest joints a tick makes, so that any mix fits.

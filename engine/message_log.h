@@ -16,9 +16,6 @@ struct MessageLog {
 };
 
 extern MessageLog g_messages;
-// The "message_lines" setting: how many lines may be visible at once.
-extern int g_message_lines;
-constexpr int kDefaultMessageLines = 5;
 
 // Shows a message (cut to 127 characters on screen, logged whole); returns the new visible count.
 int util_print_message(const char* text);
@@ -38,3 +35,5 @@ void util_clear_messages();
 // The clock that show-until times are taken on (the main loop's elapsed time);
 // NULL restores the toolkit clock in seconds.
 void util_set_message_clock(double (*now)());
+// That clock's time now, in seconds (the menus fade their notice on it).
+double util_message_clock();

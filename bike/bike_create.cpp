@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <numbers>
 
 namespace {
@@ -319,11 +318,13 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
     array_init_or_die(&b->gate_ticks, sizeof(int32_t));
     array_init_or_die(&b->recorded_line, sizeof(LinePoint));
     array_init_or_die(&b->previous_line, sizeof(LinePoint));
-    // The riding-line recorder takes a point every 1/4 s: room for a minute
-    // between switch points keeps it from growing the buffers in a race tick.
-    for (DynArray* line : {&b->recorded_line, &b->previous_line})
-        if (!vorn_array_reserve(line, kLineBufferRoom)) vorn_fatal("Out of virtual memory");
     array_init_or_die(&b->followed_line, sizeof(LinePoint));
+    // The riding-line recorder takes a point every 1/4 s: room for a minute
+    // between switch points, and in the followed line for the rest of one
+    // picked line and the next, keeps a race tick from growing them.
+    if (!vorn_array_reserve(&b->recorded_line, kLineBufferRoom) || !vorn_array_reserve(&b->previous_line, kLineBufferRoom) ||
+        !vorn_array_reserve(&b->followed_line, 2 * kLineBufferRoom))
+        vorn_fatal("Out of virtual memory");
 
     bike_setup_defaults(b);
     double total = 0;

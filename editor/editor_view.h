@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 // The track editor as race control and the track load drive it.
 
 // The editor's state for the freshly loaded track (the race state's terrain
@@ -13,10 +12,3 @@ void edit_update();
 // Draws the editor view: the map (edit_draw_map), then the panel.
 void edit_draw();
 void edit_draw_map();
-// The size of the map symbols, feet: one hundredth of the view's height, at
-// least a foot (the tools' pick radius is half of it).
-float edit_symbol_unit();
-// A band in the ground plane between radius - width/2 and radius + width/2.
-void edit_draw_ring(float x, float z, float radius, float width);
-// One gradient's line, start cross and end rings (and the selected one's reach).
-void edit_draw_gradient(int32_t index);

@@ -213,7 +213,7 @@ void on_time_or_state(NetReader& r, bool with_records) {
     int32_t id = r.i32(), server_tick = r.i32(), echo = r.i32();
     if (r.failed || id != g_net.race_id) return;
     NetSlot* s = slots();
-    if (echo != 0) s[g_net.own_slot].ping = g_race.tick - echo;
+    if (echo != 0) s[g_net.own_slot].ping = int32_t(int64_t(g_race.tick) - echo);
     if (with_records) {
         uint32_t count = r.u32();
         for (uint32_t k = 0; k < count && !r.failed; k++) {

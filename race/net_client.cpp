@@ -38,6 +38,8 @@ const uint8_t* default_track_hash() { return g_race.track_hash; }
 
 NetHooks g_net_hooks{{}, {default_start_race}, {default_track_known}, {}, {default_track_hash}};
 
+void net_hooks_reset() { g_net_hooks = NetHooks{{}, {default_start_race}, {default_track_known}, {}, {default_track_hash}}; }
+
 namespace {
 
 double now() { return g_net_hooks.now(); }
@@ -326,7 +328,9 @@ bool receive_simulated(uint8_t* buf, int* n, SockAddr* from) {
         int got = sock_recv(g_net.socket, into, kNetMaxDatagram, &who);
         if (got < 0) break;
         if (free < 0) continue;  // the pool is full: the datagram is lost, as on a busy link
-        if (g_net.loss_rand.next() < g_net.fake_loss * 327) continue;
+        // 100 percent loses everything (the draw alone would let values 32700 and up through).
+        int draw = g_net.loss_rand.next();
+        if (g_net.fake_loss >= 100 || draw < g_net.fake_loss * 327) continue;
         pool[free].length = got;
         pool[free].from = who;
         pool[free].received = t;

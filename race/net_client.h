@@ -111,6 +111,8 @@ struct NetHooks {
     Hook<const uint8_t*()> track_hash;   // the loaded track's hash (20 bytes)
 };
 extern NetHooks g_net_hooks;
+// Every hook back to the real one (the clock to none).
+void net_hooks_reset();
 
 // The client's step in every tick while a server name is set.
 void net_tick();

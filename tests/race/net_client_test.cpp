@@ -55,6 +55,7 @@ protected:
     void TearDown() override {
         sock_close(g_net.socket);
         net_reset();
+        net_hooks_reset();
         util_set_message_clock(nullptr);
     }
     // One client step dt seconds later, then the peer reads what came.

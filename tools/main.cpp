@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skarvo_databuild: %s\n", error.c_str());
         return 1;
     }
-    if (argc == 3 && !digest_source_write(out + "/zzzz.saf", argv[2], &error)) {
+    if (argc == 3 && !digest_source_write(out + "/zzzz.saf", stock_shapes_hex(set), argv[2], &error)) {
         std::fprintf(stderr, "skarvo_databuild: %s\n", error.c_str());
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "bike/engine_sound.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "engine/vfs.h"
 #include "platform/vorn_devices.h"
@@ -26,6 +27,7 @@
 #include "world/projection.h"
 #include "world/terrain_pages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,6 +90,7 @@ void frame_step(MainLoop* L) {
     double now = loop_clock();
     double m = now - L->last_frame_time;
     g_frame_stats.histogram[frame_time_bucket(m)]++;
+    g_frame_stats.longest_since_overlay = std::max(g_frame_stats.longest_since_overlay, m);
     FrameStepPlan p;
     for (;;) {
         p = frame_step_plan(m, online, L->opt.lock_fps, L->opt.warp != 0);
@@ -160,6 +163,7 @@ void draw_frame(MainLoop* L, VornFrame* f) {
         if (L->view != kViewTitle && L->view != kViewEditor) view_draw_ground_from_start();
     }
     loop_phase("Draw\n");
+    g_render_counters = RenderCounters();
     view_draw(L->view, L->opt.hud_shown != 0);
     loop_phase("Draw Info\n");
     if (L->opt.hud_shown) g_app_hooks.hud_draw_info();

@@ -2,9 +2,11 @@
 
 #include "race/app_hooks.h"
 #include "ui/hud_info.h"
+#include "ui/hud_race.h"
 
 void ui_hooks_install() {
     // Each entry of g_app_hooks is set here as its screen, overlay or settings
     // file is built; the others keep race control's defaults.
     g_app_hooks.hud_draw_info = hud_draw_info;
+    g_app_hooks.hud_draw_race = hud_draw_race;
 }

@@ -146,12 +146,13 @@ Canvas paint_tach() {
 // The gear digits: a 3 x 3 atlas, cell g (column g mod 3, row g / 3 from the
 // top) showing gear g + 1 (gear 0 is first gear).
 Canvas paint_shifter() {
-    Canvas c(96, 96, 4, kClear);
+    Canvas c(128, 128, 4, kClear);
+    const float cell = 128.0f / 3;
     for (int g = 0; g < 9; g++) {
-        const int x = 32 * (g % 3), y = 32 * (g / 3);
-        fill_ring(c, float(x) + 16, float(y) + 16, 0, 14, {20, 20, 24, 230}, whole(c));
+        const float x = cell * float(g % 3) + cell / 2, y = cell * float(g / 3) + cell / 2;
+        fill_ring(c, x, y, 0, 19, {20, 20, 24, 230}, whole(c));
         const std::string label = std::to_string(g + 1);
-        draw_digits(c, float(x) + 16 - digits_width(16, label) / 2, float(y) + 8, 16, label, kWhite, whole(c));
+        draw_digits(c, x - digits_width(22, label) / 2, y - 11, 22, label, kWhite, whole(c));
     }
     return c;
 }

@@ -63,14 +63,13 @@ float draw_table(const ResultsTable& t) {
     next_line(&used);
     // The header at half size, in half-size units.
     glPushMatrix();
-    glTranslatef(0, 0.5f, 0);
     glScalef(0.5f, 0.5f, 1);
+    glTranslatef(0, 1, 0);
     const float cells[] = {0, 4, 8, 12.5f, 23, 33};
     const char* names[] = {"Pos.", "No.", "Lap", "Gap", "Best Time", "BLap"};
     for (int i = 0; i < 6; i++) text_at(cells[i], 1, names[i]);
     glPopMatrix();
     next_line(&used, 0.5f);
-    next_line(&used);
     for (size_t i = 0; i < t.rows.size(); i++) {
         const ResultsTable::Row& r = t.rows[i];
         if (i % 2 == 1) bar(kTableWidth, 0.25f);

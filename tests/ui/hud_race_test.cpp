@@ -8,7 +8,11 @@
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "race/startup_gl.h"
+#include "ui/hud_info.h"
 #include "ui/hud_race.h"
+#include "bike/rider_progress.h"
+#include "platform/vorn_array.h"
+#include "world/timing_gates.h"
 #include "world/projection.h"
 #include "world/terrain.h"
 
@@ -35,9 +39,9 @@ struct HudRace : GlGameFrameTest {
         g_startup_textures.tach = tex_load("!@tach.png");
         g_startup_textures.shifter = tex_load("!@shifter.png");
         g_startup_textures.pitboard = tex_load("!@pitboard.png");
-        g_race.map_texture = tex_load("!rabbithill/map.png");
+        g_race.map_texture = tex_load("!@rabbithill/map.png");
         ASSERT_NE(g_race.map_texture, 0u);
-        ASSERT_TRUE(terrain_create(&terrain, 4, 8.0f));  // flat, 256 ft a side
+        ASSERT_EQ(terrain_create(&terrain, 6, 2.0f), 1);  // flat, 256 ft a side
         g_race.terrain = &terrain;
         g_race.track_name = name;
         g_race.tick = 1000;
@@ -109,7 +113,7 @@ TEST_F(HudRace, TheNeedleTurnsThreeQuartersOfACircleOverSixteenThousandRpm) {
 TEST_F(HudRace, TheMinimapShowsTheLeaderInGreenAndTheViewedRiderAsARedArrow) {
     hud_draw_race_slot(1);
     std::vector<uint8_t> px = read_frame("hud_minimap");
-    const float W = g_race.frustum_hx / g_race.frustum_hy, side = 0.46680502547313985f * 2;
+    const float W = g_race.frustum_hx / g_race.frustum_hy, side = 0.46680502547313985f;
     // Map units: x to the right, z downwards from the top right square's corner.
     auto map_px = [&](float u, float v) { return view_px(px, W - side + side * u, 1 - side * v); };
     const uint8_t* leader = map_px(0.25f, 0.25f);
@@ -177,6 +181,40 @@ TEST_F(HudRace, TheStartCaptionFadesAfterTwoSeconds) {
     g_race.tick = 384;
     hud_draw_race_slot(kRiderSlots);
     EXPECT_EQ(lit_top("hud_caption_gone"), 0);
+}
+
+TEST_F(HudRace, TheFinalResultsTableListsEveryRiderWithThePenaltiesInRed) {
+    std::vector<Gate> gates(1);
+    std::vector<int32_t> entries(10);
+    g_race.gates = gates.data();
+    g_race.gate_count = 1;
+    g_race.lap_entries = entries.data();
+    g_race.first_lap_count = 4, g_race.normal_lap_count = 6;
+    g_race.laps = g_race.finish_lap = 3;
+    g_race.tick = 20000;
+    // "7" rides clean; "12" cuts the first lap and finishes first on the road.
+    const int clean[16] = {1000, 2000, 3000, 4000, 4800, 5600, 6400, 7200, 8000, 8800, 9500, 10200, 10900, 11600, 12300, 13000};
+    const int cut[16] = {1000, -1, -1, 1500, 2500, 3500, 4500, 5500, 6500, 7500, 8500, 9500, 10500, 11500, 12200, 12900};
+    for (int k = 0; k < 16; k++) race_set_gate_time(bikes[0], k, clean[k]), race_set_gate_time(bikes[1], k, cut[k]);
+    bikes[0]->next_gate = bikes[1]->next_gate = 16;
+    race_update_standings();
+    ASSERT_EQ(g_results_final, 1);
+    hud_draw_info_slot(1);
+    std::vector<uint8_t> px = read_frame("hud_results");
+    // The title's bar and rows at the top left; the penalty line in red below them.
+    int bright = 0, reds = 0;
+    for (int y = height * 3 / 4; y < height; y++)
+        for (int x = 0; x < width / 2; x++) {
+            const uint8_t* p = at(px, x, y);
+            bright += p[0] > 200 && p[1] > 200;
+            reds += p[0] > 150 && p[1] < 60;
+        }
+    EXPECT_GT(bright, 100);
+    EXPECT_GT(reds, 20);
+    race_standings_clear();
+    g_results_final = 0;
+    g_race.gates = nullptr, g_race.lap_entries = nullptr;
+    g_race.gate_count = g_race.first_lap_count = g_race.normal_lap_count = 0;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "race/standings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -127,7 +129,7 @@ std::string series_standings_text(const SeriesRecord& s) {
 
 void series_round_ranks(SeriesRecord* s) {
     int riders = s->opponents + 1;
-    int totals[kSeriesRiders] = {};
+    int64_t totals[kSeriesRiders] = {};  // 64 bits: points from a file may be anything
     for (int i = 0; i < s->completed && i < int(s->events.size()); i++) {
         SeriesEvent& e = s->events[size_t(i)];
         for (int k = 0; k < riders; k++) {
@@ -237,7 +239,8 @@ int series_standings_rows(const SeriesRecord& s, SeriesStandingRow* rows) {
         if (!series_event_closes_round(e)) continue;
         for (int k = 0; k < riders; k++) {
             int r = std::clamp(e.round_rank[k], 0, kSeriesRiders - 1);
-            rows[k].points += e.champ_points[r];
+            // Held within the int range: points from a file may be anything.
+            rows[k].points = int(std::clamp<int64_t>(int64_t(rows[k].points) + e.champ_points[r], INT_MIN, INT_MAX));
             rows[k].round_rank = r;
         }
     }

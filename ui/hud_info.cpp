@@ -30,18 +30,7 @@ std::string format(const char* fmt, auto... v) {
     return buf;
 }
 
-void bar(float width, float alpha) {
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1, 1, 1, alpha);
-    glBegin(GL_QUADS);
-    glVertex3f(0, 0, 0);
-    glVertex3f(width, 0, 0);
-    glVertex3f(width, 1, 0);
-    glVertex3f(0, 1, 0);
-    glEnd();
-}
+void bar(float width, float alpha) { widget_draw_quad_rgba(1, 1, 1, alpha, 0, 0, width, 1); }
 
 void text_at(float x, float grey, const std::string& s) {
     glPushMatrix();

@@ -3,6 +3,7 @@
 #include "bike/bike.h"
 #include "engine/font.h"
 #include "engine/race_state.h"
+#include "engine/widget.h"
 #include "race/app_hooks.h"
 #include "race/play_state.h"
 #include "race/series.h"
@@ -47,15 +48,6 @@ void triangle(float x0, float y0, float x1, float y1, float x2, float y2) {
     glVertex3f(x0, y0, 0);
     glVertex3f(x1, y1, 0);
     glVertex3f(x2, y2, 0);
-    glEnd();
-}
-
-void rect(float x0, float y0, float x1, float y1) {
-    glBegin(GL_QUADS);
-    glVertex3f(x0, y0, 0);
-    glVertex3f(x1, y0, 0);
-    glVertex3f(x1, y1, 0);
-    glVertex3f(x0, y1, 0);
     glEnd();
 }
 
@@ -125,10 +117,7 @@ void draw_lapping_bar(int slot, float W, float H) {
     std::string text = hud_lapping_text(slot);
     if (text.empty()) return;
     const float lh = H / 15;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0.5f, 1, 0.5f);
-    rect(-W, -H, W, -H + lh);
+    widget_draw_quad_rgba(0, 0.5f, 1, 0.5f, -W, -H, W, -H + lh);
     text_centred(-W, W, -H, lh, 1, text);
 }
 
@@ -159,24 +148,22 @@ void draw_minimap(int slot, float W, float H) {
     glTranslatef(W - side, H, 0);
     glScalef(side, -side, 1);  // map units, v downwards
     textured_quad(g_race.map_texture, 0, 0, 1, 1, 0, 1, 1, 0);
-    auto spot = [&](const Bike* b, float half) {
+    auto spot = [&](const Bike* b, float half, float r, float g, float bl) {
         const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
         float u = float(p[0]) / ws, v = float(p[2]) / ws;
-        rect(u - half, v - half, u + half, v + half);
+        widget_draw_quad_rgba(r, g, bl, 1, u - half, v - half, u + half, v + half);
     };
-    glColor4f(0, 0, 0, 1);
     for (const Bike* b : g_race.bikes)
-        if (b) spot(b, 1.0f / 64);
+        if (b) spot(b, 1.0f / 64, 0, 0, 0);
     for (int i = g_standings_count - 1; i >= 0; i--) {
         Bike* b = race_standings_bike(i);
         if (!b) continue;
         if (b->finished)
-            glColor4f(0.25f, 0.25f, 0.25f, 1);
+            spot(b, 1.0f / 128, 0.25f, 0.25f, 0.25f);
         else if (i == 0)
-            glColor4f(0, 1, 0, 1);
+            spot(b, 1.0f / 128, 0, 1, 0);
         else
-            glColor4f(1, 1, 1, 1);
-        spot(b, 1.0f / 128);
+            spot(b, 1.0f / 128, 1, 1, 1);
     }
     const Bike* b = slot >= 0 && slot < kRiderSlots ? g_race.bikes[slot] : nullptr;
     if (b) {

@@ -4,6 +4,8 @@
 #include "race/discovery.h"
 #include "race/standings_fixture.h"
 
+#include <climits>
+
 namespace {
 
 const std::vector<TrackEntry> kTracks = {{"rabbithill", "Rabbit Hill"}, {"tracks/dune", "Dune"}};
@@ -153,6 +155,15 @@ TEST(SeriesRounds, TheRoundClosingEventRanksByRoundPointsAndBreaksTiesByItsOwnOr
     EXPECT_EQ(rows[2].rider, 1);
     EXPECT_EQ(rows[3].rider, 0);
     EXPECT_EQ(rows[3].points, 44);
+    // Points near the int limit (a file may hold any) add up without overflow.
+    for (SeriesEvent& e : s.events)
+        for (int p = 0; p < 40; p++) e.event_points[p] = p == 0 ? INT_MAX : 0;
+    s.events[2].champ_points[0] = s.events[2].champ_points[1] = INT_MAX;
+    read_standings("1 2 3 4 \n1 2 3 4 \n2 1 3 4 \n", &s);
+    series_round_ranks(&s);
+    EXPECT_EQ(std::vector<int>(s.events[2].round_rank, s.events[2].round_rank + 4), (std::vector<int>{0, 1, 2, 3}));
+    series_standings_rows(s, rows);
+    EXPECT_EQ(rows[0].points, INT_MAX);
 }
 
 struct SeriesRecordEvent : StandingsFixture {

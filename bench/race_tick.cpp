@@ -20,12 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 // Every allocation of the process is counted while the timed ticks run.
@@ -56,20 +57,6 @@ constexpr int kTimedTicks = 1536;  // 12 s of racing
 
 using Clock = std::chrono::steady_clock;
 double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-// A home folder of its own for the run, removed at exit.
-struct BenchHome {
-    std::filesystem::path path;
-    BenchHome() {
-        char pattern[] = "/tmp/skarvo-bench-race-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) path = made;
-        if (!path.empty()) setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~BenchHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 // The race world as start-up makes it, on the generated data beside the program.
 bool world_ready() {

@@ -26,27 +26,14 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
-
-// A home folder of its own for the run, removed at exit.
-struct BenchHome {
-    std::filesystem::path path;
-    BenchHome() {
-        char pattern[] = "/tmp/skarvo-bench-terrain-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) path = made;
-        if (!path.empty()) setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~BenchHome() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 bool load_default_track() {
     static bool loaded = [] {
@@ -77,29 +64,6 @@ void eye_at_gate(int gate) {
     t->view_dir[2] = g.nz / len;
 }
 
-struct Vertices {
-    float xyz[10][3];
-    float st[10][2];
-    int64_t triangles = 0;
-};
-
-// Writes each fan's vertices as the vertex-array drawer does.
-void write_fan(void* context, const TerrainRecord* t, const TerrainFan& f) {
-    Vertices* v = static_cast<Vertices*>(context);
-    float inv = 1.0f / float(f.page_span);
-    auto put = [&](int i, int x, int z) {
-        v->xyz[i][0] = float(x) * t->cell_size;
-        v->xyz[i][1] = t->heights[int64_t(z) * t->n + x];
-        v->xyz[i][2] = float(z) * t->cell_size;
-        v->st[i][0] = float(x - f.page_x0) * inv;
-        v->st[i][1] = float(z - f.page_z0) * inv;
-    };
-    put(0, f.cx, f.cz);
-    for (int i = 0; i < f.rim_count; i++) put(i + 1, f.rim_x[i], f.rim_z[i]);
-    benchmark::DoNotOptimize(v->xyz);
-    v->triangles += f.rim_count - 1;
-}
-
 void mesh_update(benchmark::State& state, int gate) {
     if (!load_default_track()) {
         state.SkipWithError("the default track did not load");
@@ -108,12 +72,12 @@ void mesh_update(benchmark::State& state, int gate) {
     TerrainRecord* t = g_race.terrain;
     eye_at_gate(gate);
     terrain_update_pages(t);  // the near windows stand around the eye
-    Vertices v;
+    FanVertices v;
     for (auto _ : state) {
         v.triangles = 0;
         t->rim_vertices = 0;
         terrain_lod_refine(t);
-        terrain_lod_walk(t, TerrainFanSink{write_fan, &v});
+        terrain_lod_walk(t, TerrainFanSink{bench_write_fan, &v});
     }
     state.counters["triangles"] = double(v.triangles);
     state.counters["rim_vertices"] = double(t->rim_vertices);
@@ -130,22 +94,9 @@ BENCHMARK(BM_MeshUpdateMidLap)->Unit(benchmark::kMicrosecond);
 // A window with its GL context for the pages drawn by the card; none without a display.
 VornWindow* gl_window() {
     static VornWindow* w = [] {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return static_cast<VornWindow*>(nullptr);
-        VornWindow* win = vorn_gl_window_open("Skarvo", 640, 480, 0, 0, 16, 0, 0);
-        if (!win) return win;
-        for (int i = 0; i < 160; i++) {
-            vorn_pump_messages(win);
-            if (vorn_gl_begin_frame(win)) {
-                gl_init_extensions();
-                tex_set_driver(tex_driver_gl());
-                g_terrain_gpu = terrain_gpu_gl();
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                return win;
-            }
-            vorn_sleep(0, 1000000 / 16);
-        }
-        return static_cast<VornWindow*>(nullptr);
+        VornWindow* win = bench_gl_window(640, 480);
+        if (win) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        return win;
     }();
     return w;
 }

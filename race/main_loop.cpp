@@ -24,6 +24,7 @@
 #include "race/race_tick.h"
 #include "race/race_world.h"
 #include "race/standings.h"
+#include "race/view_state.h"
 #include "world/projection.h"
 #include "world/terrain_pages.h"
 
@@ -63,9 +64,15 @@ void choose_view(MainLoop* L) {
     L->view = view_choose(L->view, f);
 }
 
-// Until the scene renderer keeps the view's eye, the engines are heard from
-// the viewed bike (as from its rider), else from the world's corner.
+// The engines are heard from where the frame was seen (ViewState); when the
+// frame showed no scene, from the viewed bike (as from its rider), else from
+// the world's corner.
 SoundListener sound_listener() {
+    const ViewState& v = g_view_state;
+    if (v.published)
+        return {{v.eye[0], v.eye[1], v.eye[2]},
+                {v.rotation[0], v.rotation[3], v.rotation[6]},
+                {v.listener_velocity[0], v.listener_velocity[1], v.listener_velocity[2]}};
     SoundListener l{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
     if (!viewed_has_bike()) return l;
     dBodyID frame = g_race.bikes[g_viewed_slot]->bodies[kBodyFrame];
@@ -156,15 +163,15 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     }
     loop_phase("Init Viewport\n");
     float fov = float(app_setting("fov"));
-    if (vorn_window_is_headless(L->window))
+    const bool headless = vorn_window_is_headless(L->window);
+    if (headless)
         scene_frustum_extents(float(f->width), float(f->height), fov, &g_race.frustum_hx, &g_race.frustum_hy);
-    else {
+    else
         scene_set_projection(float(f->width), float(f->height), fov);
-        if (L->view != kViewTitle && L->view != kViewEditor) view_draw_ground_from_start();
-    }
     loop_phase("Draw\n");
     g_render_counters = RenderCounters();
-    view_draw(L->view, L->opt.hud_shown != 0);
+    g_view_state.published = 0;
+    view_draw(L->view, L->opt.hud_shown != 0, !headless);
     loop_phase("Draw Info\n");
     if (L->opt.hud_shown) g_app_hooks.hud_draw_info();
     if (g_cmdline.record_video && !L->paused && L->view != kViewTitle)

@@ -8,9 +8,11 @@
 #include "race/net_client.h"
 #include "race/play_state.h"
 #include "race/race_world.h"
+#include "race/scene.h"
 #include "race/series.h"
 #include "race/standings.h"
 #include "race/startup_gl.h"
+#include "race/view_state.h"
 
 #include <algorithm>
 
@@ -32,4 +34,6 @@ void race_control_reset_run_state() {
     g_fbo_available = 0;
     bindings_reset_defaults();
     g_bind_capture = BindCapture();
+    view_state_reset();
+    scene_reset_run_state();
 }

@@ -17,11 +17,13 @@ int view_choose(int mode, const ViewFacts& f);
 int view_tab_next(int mode, bool editor_enabled);
 
 // Draws the view; the riding views add the race HUD when it is shown.
-void view_draw(int mode, bool hud_shown);
-// Until the scene renderer and its cameras are there: the loaded track's
-// ground from behind its starting grid, looking down the start, in the
-// projection already set. Needs the GL context.
-void view_draw_ground_from_start();
+// Without a scene to draw (a headless window) the views only publish where
+// they look from.
+void view_draw(int mode, bool hud_shown, bool draw_scene);
+// The camera that the chase and free views use until they fly their own:
+// behind the middle of the starting grid, looking down the start (without
+// starting gates: over the terrain's middle, looking east). m as ViewState's.
+void view_start_camera(float eye[3], float m[9]);
 // The controls fly the chase, orbit or free camera while a robot or a replay is watched.
 void view_camera_control(int mode, const float* controls);
 // Leaving the editor: the terrain is brought up to date and every bike lifted clear of it.

@@ -141,6 +141,17 @@ void fill_polygon(Canvas& c, const std::vector<float>& xy, Rgba colour, PixRect 
     });
 }
 
+void fill_stroke(Canvas& c, float x0, float y0, float x1, float y1, float t, Rgba colour, PixRect clip) {
+    float dx = x1 - x0, dy = y1 - y0;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) return;
+    dx = dx / len * t;
+    dy = dy / len * t;
+    fill_polygon(c, {x0 - dx - dy, y0 - dy + dx, x1 + dx - dy, y1 + dy + dx, x1 + dx + dy, y1 + dy - dx, x0 - dx + dy,
+                     y0 - dy - dx},
+                 colour, clip);
+}
+
 void fill_ring(Canvas& c, float cx, float cy, float inner, float outer, Rgba colour, PixRect clip) {
     paint_spans(c, int(std::floor(cy - outer)), int(std::ceil(cy + outer)) + 1, clip, colour, [&](float sy, auto add) {
         const float dy2 = (sy - cy) * (sy - cy);
@@ -154,6 +165,41 @@ void fill_ring(Canvas& c, float cx, float cy, float inner, float outer, Rgba col
         add(cx - o, cx - i);
         add(cx + i, cx + o);
     });
+}
+
+void fill_cloth(Canvas& c, const Cloth& k) {
+    constexpr float kPi = 3.14159265f;
+    const int x0 = k.dir > 0 ? std::max(0, int(k.attach)) : std::max(0, int(std::floor(k.attach - k.width)));
+    const int x1 = k.dir > 0 ? std::min(c.w, int(std::ceil(k.attach + k.width)) + 1) : std::min(c.w, int(k.attach) + 1);
+    for (int y = 0; y < c.h; y++)
+        for (int x = x0; x < x1; x++) {
+            int hits = 0;
+            float light = 0;
+            bool dark_square = false;
+            for (int j = 0; j < 4; j++)
+                for (int i = 0; i < 4; i++) {
+                    const float sx = float(x) + (float(i) + 0.5f) / 4, sy = float(y) + (float(j) + 0.5f) / 4;
+                    const float u = k.dir > 0 ? (sx - k.attach) / k.width : (k.attach - sx) / k.width;
+                    if (u < 0 || u >= 1) continue;
+                    // The cloth hangs from the pole and waves more towards its free end.
+                    const float wave = 2 * kPi * (u * 1.2f - k.phase);
+                    const float v = (sy - k.top - 4.0f * u * std::sin(wave) - 3.0f * u) / k.height;
+                    if (v < 0 || v >= 1) continue;
+                    hits++;
+                    light += 0.8f + 0.25f * std::cos(wave);
+                    dark_square = ((int(u * float(k.squares_x)) + int(v * float(k.squares_y))) % 2) != 0;
+                }
+            if (!hits) continue;
+            const float shade = light / float(hits);
+            Rgba base = k.colour;
+            if (k.checkered) base = dark_square ? Rgba{25, 25, 25} : Rgba{235, 235, 235};
+            auto lit = [shade](uint8_t v) { return uint8_t(std::fmin(255.0f, float(v) * shade)); };
+            const Rgba col = {lit(base.r), lit(base.g), lit(base.b), uint8_t(255 * hits / 16)};
+            if (c.get(x, y).a == 0)
+                c.set(x, y, col);
+            else
+                c.blend(x, y, {col.r, col.g, col.b, 255}, float(hits) / 16);
+        }
 }
 
 namespace {

@@ -42,8 +42,23 @@ void add_grain(Canvas& c, PixRect r, int variation, uint32_t seed);
 void shade_rows(Canvas& c, PixRect r, float top, float middle, float bottom);
 // A convex or concave polygon (even-odd), points in pixels, clipped to clip.
 void fill_polygon(Canvas& c, const std::vector<float>& xy, Rgba colour, PixRect clip);
+// A straight stroke of half-width t from (x0, y0) to (x1, y1) with square ends.
+void fill_stroke(Canvas& c, float x0, float y0, float x1, float y1, float t, Rgba colour, PixRect clip);
 // A ring (inner radius 0: a disc) centred at (cx, cy), clipped to clip.
 void fill_ring(Canvas& c, float cx, float cy, float inner, float outer, Rgba colour, PixRect clip);
+// A cloth hanging from a pole, waving: attached along x = attach from y = top
+// down height pixels, reaching width pixels towards dir (+1 right, -1 left);
+// it waves more towards its free end, the wave at phase 0..1. Plain in
+// colour, or checkered black and white in squares_x by squares_y squares.
+struct Cloth {
+    float attach, top, width, height;
+    float phase;
+    int dir;
+    bool checkered;
+    Rgba colour;
+    int squares_x = 8, squares_y = 5;
+};
+void fill_cloth(Canvas& c, const Cloth& cloth);
 // Digits as seven-segment bars, each height high, left top at (x, y); other characters leave a gap.
 void draw_digits(Canvas& c, float x, float y, float height, const std::string& digits, Rgba colour, PixRect clip);
 // Width of draw_digits' text.

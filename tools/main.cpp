@@ -18,6 +18,7 @@
 #include "tools/stock_shapes.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "tools/track_rabbithill.h"
+#include "tools/trackside_pictures.h"
 
 #include <cstdio>
 #include <string>
@@ -30,6 +31,7 @@ static void (*const kWriters[])(DataSet*) = {
     ground_textures_write,
     tileinfo_rabbithill_write,
     track_rabbithill_assets_write,
+    trackside_pictures_write,
     skins_write,
     screen_images_write,
     font_sheets_write,

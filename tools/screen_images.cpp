@@ -14,16 +14,8 @@ constexpr Rgba kWhite = {240, 240, 236}, kDial = {28, 28, 32}, kRed = {210, 30, 
 
 PixRect whole(const Canvas& c) { return {0, 0, c.w, c.h}; }
 
-// A straight stroke of half-width t from (x0, y0) to (x1, y1), with square ends.
 void stroke(Canvas& c, float x0, float y0, float x1, float y1, float t, Rgba colour) {
-    float dx = x1 - x0, dy = y1 - y0;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (len <= 0) return;
-    dx = dx / len * t;
-    dy = dy / len * t;
-    fill_polygon(c, {x0 - dx - dy, y0 - dy + dx, x1 + dx - dy, y1 + dy + dx, x1 + dx + dy, y1 + dy - dx, x0 - dx + dy,
-                     y0 - dy - dx},
-                 colour, whole(c));
+    fill_stroke(c, x0, y0, x1, y1, t, colour, whole(c));
 }
 
 // Block capitals of the title, as strokes in a unit box (y down).
@@ -89,31 +81,7 @@ void draw_rider(Canvas& c, float x, float y, float s, float tilt) {
 Canvas flag(float phase) {
     Canvas c(64, 64, 4, kClear);
     fill_rect(c, {6, 2, 9, 64}, {150, 150, 150, 255});
-    const float left = 9, width = 51, top = 6, height = 30;
-    for (int y = 0; y < 64; y++)
-        for (int x = int(left); x < 64; x++) {
-            int hits = 0;
-            float light = 0;
-            bool dark_square = false;
-            for (int j = 0; j < 4; j++)
-                for (int i = 0; i < 4; i++) {
-                    const float sx = float(x) + (float(i) + 0.5f) / 4, sy = float(y) + (float(j) + 0.5f) / 4;
-                    const float u = (sx - left) / width;
-                    if (u < 0 || u >= 1) continue;
-                    // The cloth hangs from the pole and waves more towards its free end.
-                    const float wave = 2 * kPi * (u * 1.2f - phase);
-                    const float v = (sy - top - 4.0f * u * std::sin(wave) - 3.0f * u) / height;
-                    if (v < 0 || v >= 1) continue;
-                    hits++;
-                    light += 0.8f + 0.25f * std::cos(wave);
-                    dark_square = ((int(u * 8) + int(v * 5)) % 2) != 0;
-                }
-            if (!hits) continue;
-            const float k = light / float(hits);
-            const uint8_t base = dark_square ? 25 : 235;
-            const uint8_t v = uint8_t(std::fmin(255.0f, float(base) * k));
-            c.set(x, y, {v, v, v, uint8_t(255 * hits / 16)});
-        }
+    fill_cloth(c, {9, 6, 51, 30, phase, 1, true, {}});
     return c;
 }
 

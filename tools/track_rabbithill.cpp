@@ -6,6 +6,7 @@
 #include "tools/canvas.h"
 #include "tools/statue_models.h"
 #include "tools/tileinfo_rabbithill.h"
+#include "tools/trackside_pictures.h"
 #include "world/terrain_heightfield.h"
 
 #include "world/lighting.h"
@@ -321,18 +322,32 @@ std::string fmt(const char* format, double a = 0, double b = 0, double c = 0, do
 
 // The lighting of the track, written to "lighting" and used for its shading.
 struct TrackLight {
-    float sun[3] = {0.45f, 0.8f, 0.4f};
+    float sun[3] = {kRabbitHillSun[0], kRabbitHillSun[1], kRabbitHillSun[2]};
     float sun_colour[3] = {0.85f, 0.82f, 0.75f};
     float ambient[3] = {0.3f, 0.32f, 0.36f};
     float global_ambient[3] = {0.2f, 0.2f, 0.22f};
-    float fog[3] = {0.72f, 0.77f, 0.84f};
+    float fog[3] = {kRabbitHillHaze[0] / 255.0f, kRabbitHillHaze[1] / 255.0f, kRabbitHillHaze[2] / 255.0f};
     float fog_density = 0.0007f;
     float near_plane = 0.25f, far_plane = 6000.0f;
     int dynamic_lighting = 1;  // ground normal maps where the shader pages are chosen
 };
 
-std::string lighting_text(const TrackLight& l) {
-    std::string s;
+// The sun's lens flare: a glow on the sun, then discs and rings strung along
+// the line from the sun through the middle of the view.
+struct FlareElement {
+    float axial;      // 1 on the sun, 0 in the middle of the view, below 0 beyond it
+    float colour[3];
+    float half_size;  // on the plane one foot in front of the eye
+    FlareKind kind;
+};
+constexpr FlareElement kSunFlare[] = {
+    {1.0f, {0.9f, 0.85f, 0.7f}, 0.30f, kFlareGlow},  {0.55f, {0.25f, 0.35f, 0.2f}, 0.06f, kFlareDisc},
+    {0.25f, {0.3f, 0.25f, 0.15f}, 0.04f, kFlareRing}, {-0.3f, {0.15f, 0.25f, 0.4f}, 0.10f, kFlareDisc},
+    {-0.6f, {0.25f, 0.2f, 0.4f}, 0.18f, kFlareRing}, {-1.0f, {0.2f, 0.3f, 0.2f}, 0.07f, kFlareDisc},
+};
+
+std::string lighting_text(const TrackLight& l, const std::string& sky) {
+    std::string s = sky;
     s += fmt("sun_vector [ %g %g %g ]\n", l.sun[0], l.sun[1], l.sun[2]);
     s += fmt("sun_color [ %g %g %g ]\n", l.sun_colour[0], l.sun_colour[1], l.sun_colour[2]);
     s += fmt("ambient [ %g %g %g ]\n", l.ambient[0], l.ambient[1], l.ambient[2]);
@@ -341,6 +356,11 @@ std::string lighting_text(const TrackLight& l) {
     s += fmt("near_plane %g\n", l.near_plane);
     s += fmt("far_plane %g\n", l.far_plane);
     s += fmt("dynamic_lighting %g\n", l.dynamic_lighting);
+    for (const FlareElement& e : kSunFlare)
+        s += fmt("flare_element [ 0 %g ] [ %g %g %g ] %g ", e.axial, e.colour[0], e.colour[1], e.colour[2],
+                 e.half_size) +
+             kFlareTextures[e.kind] + "\n";
+    s += fmt("flare_vector [ %g %g %g ]\n", l.sun[0], l.sun[1], l.sun[2]);
     return s;
 }
 
@@ -380,6 +400,108 @@ std::vector<StatuePlace> trackside(const Course& c, const Course& chute) {
         }
     }
     return out;
+}
+
+// A point beside centre point p: lateral feet to the left of its heading.
+void beside_point(const CentrePoint& p, float lateral, float* x, float* z) {
+    *x = p.x - p.dz * lateral;
+    *z = p.z + p.dx * lateral;
+}
+
+float unit_random(uint32_t i, uint32_t j, uint32_t seed) { return float(texel_hash(i, j, seed) & 0xffffff) / 16777216.0f; }
+
+// Trees stand well clear of both beds and their shoulders.
+constexpr float kTreeClearance = 56;
+constexpr float kTerrainMargin = 24;
+
+struct Grove {
+    int count;
+    float radius;
+    TreeKind main;  // most of its trees; the rest of the other kinds
+};
+
+// Billboards: groves and single trees on the fields around the course, and
+// feather banners along the start chute and the finish straight facing each other.
+std::string billboards_text(const Course& course, const Course& chute, const CourseIndex& index,
+                            const CourseIndex& chute_index, float world) {
+    std::string s;
+    auto clear_of_course = [&](float x, float z) {
+        float d;
+        return x > kTerrainMargin && z > kTerrainMargin && x < world - kTerrainMargin && z < world - kTerrainMargin &&
+               index.nearest(course, x, z, kTreeClearance, &d) < 0 &&
+               chute_index.nearest(chute, x, z, kTreeClearance, &d) < 0;
+    };
+    auto tree = [&](float x, float z, TreeKind kind, uint32_t id) {
+        static const float kHeights[kTreeKinds][2] = {{28, 44}, {22, 34}, {30, 42}};
+        const float h = kHeights[kind][0] + (kHeights[kind][1] - kHeights[kind][0]) * unit_random(id, 1, 77);
+        const float aspect = 0.46f + 0.08f * unit_random(id, 2, 77);
+        // A little variety in the greens: some trees a shade darker or yellower.
+        const int shade = int(unit_random(id, 3, 77) * 4);
+        static const char* const kTints[4] = {"", "#e6eee0#", "#f4f0d8#", "#d8e0d8#"};
+        s += fmt("[%.2f -0.50 %.2f] %.2f %.3f ", x, z, h, aspect) + kTints[shade] + kTreeTextures[kind] + "\n";
+    };
+    uint32_t id = 0;
+    constexpr int kGroves = 18;
+    for (int g = 0; g < kGroves; g++) {
+        const float cx = 60 + (world - 120) * unit_random(uint32_t(g), 0, 91);
+        const float cz = 60 + (world - 120) * unit_random(uint32_t(g), 1, 91);
+        const Grove grove = {8 + int(unit_random(uint32_t(g), 2, 91) * 11), 30 + 30 * unit_random(uint32_t(g), 3, 91),
+                             TreeKind(int(unit_random(uint32_t(g), 4, 91) * float(kTreeKinds)))};
+        for (int i = 0; i < grove.count; i++, id++) {
+            const float a = 2 * float(kPi) * unit_random(id, 5, 92), r = grove.radius * std::sqrt(unit_random(id, 6, 92));
+            const float x = cx + std::cos(a) * r, z = cz + std::sin(a) * r;
+            if (!clear_of_course(x, z)) continue;
+            const TreeKind kind = unit_random(id, 7, 92) < 0.75f ? grove.main : TreeKind(int(unit_random(id, 8, 92) * 3) % 3);
+            tree(x, z, kind, id);
+        }
+    }
+    constexpr int kSingles = 60;
+    for (int i = 0; i < kSingles; i++, id++) {
+        const float x = world * unit_random(id, 9, 93), z = world * unit_random(id, 10, 93);
+        if (clear_of_course(x, z)) tree(x, z, TreeKind(int(unit_random(id, 11, 93) * 3) % 3), id);
+    }
+    // Feather banners, 12 ft tall, on the shoulders facing across the gap
+    // between the chute and the finish straight.
+    int scheme = 0;
+    auto banner = [&](const CentrePoint& p, float lateral) {
+        float x, z;
+        beside_point(p, lateral, &x, &z);
+        s += fmt("[%.2f 0.00 %.2f] 12.00 0.250 ", x, z) + kBannerTextures[scheme++ % kBannerSchemes] + "\n";
+    };
+    for (float at = 60; at <= 420; at += 60) banner(point_at(chute, 0, at), 22);
+    for (float at = 100; at <= 460; at += 60) banner(point_at(course, 0, at), -22);
+    return s;
+}
+
+// The flaggers: the start flagger in front of the gates, who walks off to the
+// chute's side before the drop; the lap flagger beside the finish line; and
+// marshals ahead of three of the lap's gates, who wave the yellow flag while a
+// rider is down before their gate.
+std::string flaggers_text(const Course& course, const Course& chute) {
+    constexpr float kHeight = 7, kAspect = 0.5f, kWalkTime = 2.5f;
+    std::string s;
+    float ax, az, bx, bz;
+    const CentrePoint& front = point_at(chute, 0, kStartingGateAt + 20);
+    beside_point(front, 0, &ax, &az);
+    beside_point(front, 24, &bx, &bz);
+    s += fmt("[%.2f 0 %.2f] [%.2f 0 %.2f] %g %g %g\n", ax, az, bx, bz, kHeight, kAspect, kWalkTime);
+    for (const char* t : kStartFlaggerTextures) s += std::string(t) + "\n";
+    const Checkpoint& finish = kCheckpoints[kLapCheckpoints - 1];
+    beside_point(point_at(course, finish.leg, finish.at), -21, &ax, &az);
+    s += fmt("[%.2f 0 %.2f] %g %g\n", ax, az, kHeight, kAspect);
+    for (const char* t : kLapFlaggerTextures) s += std::string(t) + "\n";
+    struct Post {
+        int leg;
+        float at, lateral;
+        int gate;  // the checkpoint the marshal warns of trouble before
+    };
+    constexpr Post kPosts[] = {{2, 20, 22, 2}, {4, 20, -22, 4}, {6, 20, 22, 6}};
+    for (const Post& p : kPosts) {
+        beside_point(point_at(course, p.leg, p.at), p.lateral, &ax, &az);
+        s += fmt("[%.2f 0 %.2f] %g %g %g -1 -1 -1 ", ax, az, kHeight, kAspect, p.gate) + kPostFlaggerTextures[0] +
+             " " + kPostFlaggerTextures[1] + "\n";
+    }
+    return s;
 }
 
 }  // namespace
@@ -508,7 +630,7 @@ void track_rabbithill_write(DataSet* set) {
         }
     add(set, "tilemap", tilemap.data(), tilemap.size());
     add(set, "map.png", canvas_png(paint_map(t, tilemap, tiles)));
-    add(set, "lighting", lighting_text(light));
+    add(set, "lighting", lighting_text(light, sky_faces_write(set, "rabbithill", light.sun, kRabbitHillHaze)));
 
     // Timing gates: the starting gates across the start chute, facing along
     // it, then the checkpoints: the lap's, then the chute's. The first lap
@@ -538,6 +660,8 @@ void track_rabbithill_write(DataSet* set) {
     gates += "\n";
     add(set, "timing_gates", gates);
     add(set, "statues", statues_file_text(trackside(course, chute)));
+    add(set, "billboards", billboards_text(course, chute, index, chute_index, t->world_size));
+    add(set, "flaggers", flaggers_text(course, chute));
 
     terrain_free(t);
     delete t;

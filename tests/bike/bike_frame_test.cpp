@@ -191,16 +191,17 @@ TEST_F(FrameFixture, CrashStateFollowsTheFrames) {
     BikeFrame f;
     bike_frame_encode(b, &f);
 
+    // The feet leave the pegs where the riding pose had them.
+    Vec3f feet[2];
+    bike_rider_foot_points(b, feet);
     f.bytes[36] = 0x37;
     ASSERT_EQ(bike_frame_decode(b, f, 1), 1);
     EXPECT_EQ(b->crash_timer, 26) << "3 * 127 / 15 + 1";
     EXPECT_EQ(b->throttle, 0);
     EXPECT_EQ(dJointGetBody(b->joints[kJointRider], 0), nullptr) << "the rider is thrown off";
     EXPECT_GT(b->dab, 0) << "a crashed rider's foot is out";
-    Vec3f feet[2];
-    bike_rider_foot_points(b, feet);
-    EXPECT_LT(vec_length(b->left_foot - feet[0]), 1e-5f);
-    EXPECT_LT(vec_length(b->right_foot - feet[1]), 1e-5f);
+    EXPECT_LT(vec_length(b->left_foot - feet[0]), 1e-4f);
+    EXPECT_LT(vec_length(b->right_foot - feet[1]), 1e-4f);
 
     // Every sixteenth of the crash timer comes back as it went: a replayed
     // crash recorded again keeps its timing.

@@ -81,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bike_frame_decode(rig.copy, once, n) != 1) __builtin_trap();
         check_bike(rig.copy);
         bike_frame_encode(rig.copy, &twice);
-        if (once.bytes[36] != twice.bytes[36]) __builtin_trap();
+        // The dab bit says the dab value is above 0, and that value decays
+        // over the frames a bike was given before: a set bit comes back set,
+        // a clear one may come back set on a bike that dabbed a moment ago.
+        if ((once.bytes[36] & ~8) != (twice.bytes[36] & ~8)) __builtin_trap();
+        if ((once.bytes[36] & 8) && !(twice.bytes[36] & 8)) __builtin_trap();
         for (int off = 0; off < 9; off += 3) {
             int64_t d = int64_t(field(once, off, 3)) - int64_t(field(twice, off, 3));
             if (d < -1 || d > 1) __builtin_trap();

@@ -18,6 +18,8 @@
 #include "race/net_client.h"
 #include "race/play_state.h"
 #include "race/standings.h"
+#include "race/view_state.h"
+#include "world/terrain.h"
 
 #include "loop_fixture.h"
 #include "support/fake_system.h"
@@ -378,6 +380,36 @@ TEST_F(Loop, TitleViewWithoutTrackAndTabCycle) {
 }
 
 }  // namespace
+
+// The rider view looks from the viewed rider's head, and the engines are
+// heard from there, with the rider body's velocity.
+TEST_F(Loop, RiderViewIsSeenAndHeardFromTheRidersHead) {
+    TerrainRecord terrain{};
+    ASSERT_EQ(terrain_create(&terrain, 6, 2.0f), 1);
+    g_race.terrain = &terrain;
+    PhysWorld* world = phys_world_create();
+    Bike* bike = bike_create(world, "cr250(2007)", 0, "1", nullptr, nullptr, nullptr, nullptr);
+    g_race.bikes[0] = bike;
+    dBodyID rider = bike->bodies[kBodyRider];
+    dBodySetLinearVel(rider, 3, 0, -4);
+    ride();
+    ASSERT_TRUE(frame_after(16));
+    ASSERT_EQ(L.view, kViewRider);
+    const dReal* p = dBodyGetPosition(rider);
+    const dReal* r = dBodyGetRotation(rider);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(g_view_state.eye[i], p[i] + r[i * 4 + 1] * 0.5 - r[i * 4 + 2] * 0.4, 1e-4) << i;
+        for (int j = 0; j < 3; j++) EXPECT_NEAR(g_view_state.rotation[i * 3 + j], r[i * 4 + j], 1e-6);
+    }
+    EXPECT_FLOAT_EQ(g_view_state.listener_velocity[0], 3);
+    EXPECT_FLOAT_EQ(g_view_state.listener_velocity[2], -4);
+    g_race.bikes[0] = nullptr;
+    bike_free(bike);
+    phys_world_destroy(world);
+    phys_close();
+    g_race.terrain = nullptr;
+    terrain_free(&terrain);
+}
 
 // "--record-audio": each race tick appends one read-back block of 690 stereo
 // frames at 88320 Hz; the riders' engines are in it at the main loop's gain,

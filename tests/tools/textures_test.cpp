@@ -8,6 +8,7 @@
 #include "engine/vfs_index.h"
 #include "platform/vorn_array.h"
 #include "tools/skin_layout.h"
+#include "tools/trackside_pictures.h"
 
 #include "support/temp_dir.h"
 
@@ -74,9 +75,17 @@ TEST_F(BuiltTextures, EveryTextureTheGameNamesLoadsWithoutAWarning) {
             for (const char* v : {"-alt1", "-alt2"}) names.insert(stem + v + ".png");
             if (a == kAssetHelmetTexture || a == kAssetRiderTexture) names.insert(stem + "-alt3.png");
         }
+    // The default track's billboards, flaggers (the waving ones animated), flare and sky.
+    for (const char* t : kTreeTextures) names.insert(t);
+    for (const char* t : kBannerTextures) names.insert(t);
+    for (const char* t : kFlareTextures) names.insert(t);
+    for (const char* t : kStartFlaggerTextures) names.insert(t);
+    for (const char* t : kLapFlaggerTextures) names.insert(t);
+    for (const char* t : kPostFlaggerTextures) names.insert(t);
+    for (const char* f : {"n", "e", "s", "w", "u"}) names.insert(std::string("@skies/rabbithill-") + f + ".png");
     for (const std::string& n : names) EXPECT_NE(tex_load(n.c_str()), 0u) << n;
     EXPECT_FALSE(any_warning()) << g_messages.lines[0];
-    EXPECT_GT(names.size(), 100u);
+    EXPECT_GT(names.size(), 120u);
 }
 
 TEST_F(BuiltTextures, LinksAndTheFlagAnimationRunOnTheBuiltData) {

@@ -12,6 +12,7 @@
 #include "platform/vorn_time.h"
 #include "platform/vorn_window.h"
 #include "world/lighting.h"
+#include "world/lighting_gl.h"
 #include "world/projection.h"
 #include "world/terrain.h"
 #include "world/terrain_draw.h"
@@ -103,13 +104,7 @@ struct TerrainInWindow : GlFrameTest {
         glLoadMatrixf(m);
         glTranslatef(-eye[0], -eye[1], -eye[2]);
         // The sun as the scene sets it: a directional light 0 in world space.
-        const float sun[4] = {g_lighting.sun_vector[0], g_lighting.sun_vector[1], g_lighting.sun_vector[2], 0};
-        const float diffuse[4] = {g_lighting.sun_colour[0], g_lighting.sun_colour[1], g_lighting.sun_colour[2], 1};
-        const float ambient[4] = {g_lighting.ambient[0], g_lighting.ambient[1], g_lighting.ambient[2], 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, sun);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, diffuse);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        lighting_gl_sun();
         // The track's fog, which the programs apply whether or not fog is on.
         const float fog[4] = {g_race.fog_colour[0], g_race.fog_colour[1], g_race.fog_colour[2], 1};
         glFogi(GL_FOG_MODE, GL_EXP);

@@ -84,10 +84,57 @@ TEST_F(GeneratedTrack, RabbithillLoadsWithoutAWarning) {
     EXPECT_STREQ(g_race.track_name, "rabbithill");
     EXPECT_GE(g_race.gate_count, 8);
     EXPECT_EQ(g_race.start_gate_count, 8);
-    // Particle sprites first, then nothing else: the track has no billboards.
-    EXPECT_EQ(g_objects.billboards.count, kParticleSprites);
+    // Particle sprites first, then the five flaggers' billboards (start, lap
+    // and three marshals), then the track's own.
+    EXPECT_EQ(g_race.first_editable_billboard, kParticleSprites + 5);
+    EXPECT_EQ(g_objects.flaggers.count, 3);
+    EXPECT_GT(g_objects.billboards.count, g_race.first_editable_billboard + 100);
     EXPECT_EQ(g_race.first_editable_statue, 8);
     for (int g = 0; g < g_race.start_gate_count; g++) EXPECT_NE(track_statue(g_race.start_gate_statue[g])->shape, nullptr);
+}
+
+// The trees and banners stand on the ground off the track beds, each with its
+// picture; the flaggers have every texture, the start flagger walks off the
+// bed, and the marshals watch gates of the lap.
+TEST_F(GeneratedTrack, RabbithillBillboardsAndFlaggersStandOffTheBeds) {
+    ASSERT_EQ(load("rabbithill"), 1);
+    const int tiles = 1 << g_terrain.k;
+    auto tile_at = [&](float x, float z) {
+        return g_terrain.tile_map[int(z / g_terrain.tile_size) * tiles + int(x / g_terrain.tile_size)];
+    };
+    int trees = 0, banners = 0, tinted = 0;
+    for (int i = g_race.first_editable_billboard; i < g_objects.billboards.count; i++) {
+        const Billboard* b = track_billboard(i);
+        ASSERT_NE(b->texture, 0u) << b->name;
+        EXPECT_NE(tile_at(b->x, b->z), 0) << "billboard " << i << " on the bed";
+        EXPECT_NEAR(b->y, terrain_height(b->x, b->z) + b->y_offset, 1e-3f);
+        EXPECT_GT(b->height, 5.0f);
+        const std::string name = b->name;
+        trees += name.find("tree-") != std::string::npos;
+        banners += name.find("banner-") != std::string::npos;
+        tinted += b->tint[0] != 255 || b->tint[1] != 255 || b->tint[2] != 255;
+        EXPECT_EQ(b->tint[3], 255);
+    }
+    EXPECT_GT(trees, 80);
+    EXPECT_GE(banners, 10);
+    EXPECT_GT(tinted, 10);
+
+    const StartFlagger& s = g_objects.start_flagger;
+    ASSERT_GE(s.billboard, 0);
+    for (uint32_t t : s.textures) EXPECT_NE(t, 0u);
+    EXPECT_EQ(tile_at(s.a[0], s.a[2]), 0) << "the start flagger begins on the start chute";
+    EXPECT_NE(tile_at(s.b[0], s.b[2]), 0) << "and walks off it";
+    EXPECT_GT(s.walk_time, 1.0f);
+    const LapFlagger& l = g_objects.lap_flagger;
+    ASSERT_GE(l.billboard, 0);
+    for (uint32_t t : l.textures) EXPECT_NE(t, 0u);
+    for (int i = 0; i < g_objects.flaggers.count; i++) {
+        const ExtraFlagger* f = static_cast<const ExtraFlagger*>(vorn_array_at(&g_objects.flaggers, i));
+        EXPECT_NE(f->texture_a, 0u);
+        EXPECT_NE(f->texture_b, f->texture_a);
+        EXPECT_GE(f->gates[0], 0);
+        EXPECT_NE(tile_at(track_billboard(f->billboard)->x, track_billboard(f->billboard)->z), 0);
+    }
 }
 
 // Gates in order around a closed lap; a first lap that leaves the starting

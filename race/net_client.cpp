@@ -38,4 +38,9 @@ int net_rider_state_fresh(int slot) {
     return 0;
 }
 
+const BikeFrameHistory* net_rider_frame_history(int slot) {
+    (void)slot;
+    return nullptr;
+}
+
 void net_remote_riders_step() {}

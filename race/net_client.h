@@ -4,6 +4,8 @@
 #include "race/lineup.h"
 #include "race/rider_identity.h"
 
+struct BikeFrameHistory;
+
 #include <string>
 
 struct NetClientState {
@@ -43,6 +45,10 @@ const char* net_track_folder();
 int net_rider_identity(int slot, RiderIdentity* out);
 // 1 when the slot's last received state is less than 1 s old.
 int net_rider_state_fresh(int slot);
+// The frames received from (or, for the local rider, sent for) a slot's
+// rider; NULL when the client keeps none (online recording then takes the
+// live bike).
+const BikeFrameHistory* net_rider_frame_history(int slot);
 // The race tick's first step online: every remote rider's bike brought up to
 // date from its received frames, or carried on while they are late.
 void net_remote_riders_step();

@@ -70,6 +70,7 @@ void load_bikes(const RiderSlotKind kinds[kRiderSlots], int order[kRosterRiders]
         RiderIdentity id{};
         int control = 1;
         int rider = -1;
+        int demo_rider = -1;
         bool have = false;
         if (kind == kSlotLocalHuman) {
             control = 0;
@@ -93,7 +94,8 @@ void load_bikes(const RiderSlotKind kinds[kRiderSlots], int order[kRosterRiders]
         } else if (kind == kSlotRemote) {
             have = net_rider_identity(s, &id) != 0;
         } else if (d < demo_riders) {
-            have = demo_rider_identity(d++, &id) != 0;
+            demo_rider = d++;
+            have = demo_rider_identity(demo_rider, &id) != 0;
         }
         g_race.control_kind[s] = control;
         if (!have) continue;
@@ -116,6 +118,9 @@ void load_bikes(const RiderSlotKind kinds[kRiderSlots], int order[kRosterRiders]
             continue;
         }
         g_race.bikes[s] = b;
+        g_slot_identity[s] = id;
+        // A demo rider's frames follow its bike, wherever the riders before it got one.
+        if (demo_rider >= 0) demo_bind_rider(demo_rider, s);
         if (control == 0) {
             const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
             for (int i = 0; i < 3; i++) g_race_control.start_position[i] = float(p[i]);

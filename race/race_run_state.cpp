@@ -2,6 +2,7 @@
 
 #include "race/cmdline.h"
 #include "race/controls.h"
+#include "race/demo.h"
 #include "race/discovery.h"
 #include "race/frame_timing.h"
 #include "race/lineup.h"
@@ -24,6 +25,7 @@ void race_control_reset_run_state() {
     g_net = NetClientState();
     g_tracks = TrackList();
     g_demos.clear();
+    demo_reset_run_state();
     race_standings_clear();
     series_reset_run_state();
     std::fill(std::begin(g_lineup), std::end(g_lineup), kSlotEmpty);

@@ -1,5 +1,7 @@
 #include "race/race_slots.h"
 
+RiderIdentity g_slot_identity[kRiderSlots];
+
 int race_slot_is_robot(RiderSlotKind k) {
     return k == kSlotRobot || k == kSlotRobot125 || k == kSlotRobot250 || k >= kSlotNumberedRobot;
 }

@@ -2,6 +2,12 @@
 // Who rides each rider slot: the slot kinds that race reset is given, made
 // into the kinds it builds the race from.
 #include "race/lineup.h"
+#include "race/rider_identity.h"
+
+// The identity each slot's bike was made from (as given, before the model's
+// alias), set as race reset and the time trial create the bikes; recordings
+// write it into their header.
+extern RiderIdentity g_slot_identity[kRiderSlots];
 
 // 1 for the kinds a robot rides (from the roster, on a "125" or "250" bike, or by number).
 int race_slot_is_robot(RiderSlotKind kind);

@@ -7,6 +7,7 @@
 #include "engine/shader.h"
 #include "engine/texture.h"
 #include "race/app_hooks.h"
+#include "race/demo.h"
 #include "race/net_client.h"
 #include "race/scene_billboards.h"
 #include "race/scene_riders.h"
@@ -87,6 +88,7 @@ void bike_alphas(float alpha[kRiderSlots]) {
             f.local_on_course = f.local_rider && !scene_rider_off_course(local);
             f.remote_off_course = scene_rider_off_course(s);
         }
+        f.frame_missing = !online && f.replayed && demo_ghost_visibility(s) == 0;
         alpha[s] = scene_bike_alpha(f, fade);
     }
 }
@@ -135,6 +137,7 @@ float scene_ghost_alpha(float d, float g) {
 }
 
 float scene_bike_alpha(const SceneBikeFacts& f, float ghost_fade_distance) {
+    if (f.replayed && !f.online && f.frame_missing) return 0;
     if (!f.replayed || !f.local_rider) return 1;
     if (!f.online) return scene_ghost_alpha(f.distance, ghost_fade_distance);
     return f.remote_stale || (f.local_on_course && f.remote_off_course) ? 0.0f : 1.0f;

@@ -44,6 +44,7 @@ struct SceneBikeFacts {
     bool remote_stale;       // online: its last frame is 1 s old or older
     bool local_on_course;    // online
     bool remote_off_course;  // online
+    bool frame_missing = false;  // offline: the demo's last frame of this replayed rider came short
 };
 float scene_bike_alpha(const SceneBikeFacts& f, float ghost_fade_distance);
 

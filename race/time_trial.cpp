@@ -8,6 +8,7 @@
 #include "engine/vfs.h"
 #include "platform/vorn_log.h"
 #include "race/demo.h"
+#include "race/race_slots.h"
 #include "race/race_world.h"
 #include "race/roster.h"
 #include "race/standings.h"
@@ -45,6 +46,8 @@ void ghosts_from_demo(int g) {
         if (!b) continue;
         g_race.bikes[s] = b;
         g_race.control_kind[s] = 1;
+        g_slot_identity[s] = id;
+        demo_bind_rider(d, s);
         engsnd_slot_init(s, b, identity_texture(id.bike_texture));
         bike_disable(b);
         race_rewind_progress(b, g);

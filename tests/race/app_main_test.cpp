@@ -11,6 +11,7 @@
 #include "race/app_hooks.h"
 #include "race/app_main.h"
 #include "race/cmdline.h"
+#include "race/demo.h"
 #include "race/discovery.h"
 #include "race/play_state.h"
 #include "race/startup_gl.h"
@@ -257,6 +258,37 @@ TEST_F(Program, TrackOptionStartsARaceWithOneRobotThatTheLoopTicks) {
     EXPECT_EQ(g_seen.robot_in_slot_0, 0);
     EXPECT_EQ(g_seen.max_tick, 0);
     EXPECT_EQ(log().find("MB texture memory used"), std::string::npos);
+}
+
+// A demo of two riders and 8 ticks given after "--": its riders ride in slots 0
+// and 1 with the header's laps; past its end they hide and the race goes on.
+struct DemoSeen {
+    int frames = 0, replayed = 0, laps_from_header = 0, hidden_after_end = 0;
+    int32_t max_tick = 0;
+};
+DemoSeen g_demo_seen;
+
+TEST_F(Program, ADemoGivenOnTheCommandLinePlaysOnItsTrackToItsEnd) {
+    use_generated_data(data);
+    std::string demo = "QV05 2 0 3 1700\nrabbithill\ncrf450(2013)||||\n7\nkx250f(2008)||||\n8\n";
+    demo += std::string(8 * 2 * 39, '\x40');
+    std::string path = xdg.write("race.qvdemo", demo);
+    g_demo_seen = DemoSeen();
+    g_app_hooks.menu_draw = [] {
+        DemoSeen& d = g_demo_seen;
+        d.frames++;
+        d.max_tick = std::max(d.max_tick, g_race.tick);
+        d.replayed += g_race.bikes[0] && g_race.bikes[1] && !g_race.bikes[2] && g_race.control_kind[0] == 1 &&
+                      g_race.control_kind[1] == 1;
+        d.laps_from_header += g_race.laps == 3;
+        d.hidden_after_end += g_race.tick > 10 && demo_ghost_visibility(0) == 0 && demo_ghost_visibility(1) == 0;
+        if (d.frames == 40) vorn_event_push_now(g_app_window, VORN_EV_CLOSE, 1);
+    };
+    EXPECT_EQ(run({"--", path}), 0);
+    EXPECT_EQ(g_demo_seen.replayed, g_demo_seen.frames);
+    EXPECT_EQ(g_demo_seen.laps_from_header, g_demo_seen.frames);
+    EXPECT_GT(g_demo_seen.max_tick, 10);
+    EXPECT_GT(g_demo_seen.hidden_after_end, 0);
 }
 
 TEST_F(Program, NoTrackEndsWithCodeOne) {

@@ -170,6 +170,8 @@ TEST(SceneBikes, GhostFadesInBetweenHalfAndTheWholeFadeDistance) {
         {"online, both off course", {true, true, true, 0, false, false, true}, 1},
         {"online, no bike of ours", {true, false, true, 0, true, false, true}, 1},
         {"online, close by is no ghost", {true, true, true, 1, false, true, false}, 1},
+        {"offline, a ghost far off whose frame came short", {false, true, true, 20, false, false, false, true}, 0},
+        {"offline, a demo rider alone whose frame came short", {false, false, true, 0, false, false, false, true}, 0},
     };
     for (const FactCase& c : facts) EXPECT_EQ(scene_bike_alpha(c.f, 10), c.alpha) << c.what;
 }

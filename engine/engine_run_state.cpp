@@ -6,6 +6,7 @@
 #include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
+#include "engine/settings.h"
 #include "engine/vfs_index.h"
 #include "engine/widget.h"
 
@@ -13,7 +14,7 @@ void engine_reset_run_state() {
     g_race = RaceState();
     g_render = RenderOptions();
     util_clear_messages();
-    g_message_lines = kDefaultMessageLines;
+    settings_reset_defaults();
     g_gl_caps = GlCaps();
     font_shutdown();  // the next window's start-up loads the sheets again
     g_menu_keys = MenuKeys();

@@ -1,5 +1,6 @@
 #include "engine/message_log.h"
 
+#include "engine/settings.h"
 #include "platform/vorn_time.h"
 
 #include <cstdarg>
@@ -7,7 +8,6 @@
 #include <cstring>
 
 MessageLog g_messages = {};
-int g_message_lines = kDefaultMessageLines;
 
 namespace {
 double toolkit_seconds() { return double(vorn_time_ms()) / 1000.0; }
@@ -32,7 +32,8 @@ int util_print_message(const char* text) {
     m.lines[m.next][keep] = 0;
     m.next = (m.next + 1) % kMessageRingLines;
     // The ring holds 1000 lines; more cannot be shown whatever the setting says.
-    int limit = g_message_lines < kMessageRingLines ? g_message_lines : kMessageRingLines;
+    const int lines = g_settings.message_lines;
+    int limit = lines < kMessageRingLines ? lines : kMessageRingLines;
     if (m.visible < limit) m.visible++;
     m.show_until = g_clock() + 2.0;
     return m.visible;

@@ -16,9 +16,6 @@ struct MessageLog {
 };
 
 extern MessageLog g_messages;
-// The "message_lines" setting: how many lines may be visible at once.
-extern int g_message_lines;
-constexpr int kDefaultMessageLines = 5;
 
 // Shows a message (cut to 127 characters on screen, logged whole); returns the new visible count.
 int util_print_message(const char* text);

@@ -162,7 +162,8 @@ void widget_draw_cursor(const MenuTextField* field, float r, float g, float b, i
 const char* widget_option_text(const MenuOption* option);
 // Selects the first item equal to text; 0 and no change when there is none.
 int widget_option_set_by_name(MenuOption* option, const char* text);
-// Reads a number ("%f") from text: value = it clamped to min..max. 1/0.
+// Reads a single-precision number ("%f", no "nan" or "inf") from text: value
+// = it clamped to min..max. 1/0.
 int widget_slider_set_text(MenuSlider* slider, const char* text);
 // Copies at most capacity characters. 1.
 int widget_textfield_set(MenuTextField* field, const char* text);

@@ -3,6 +3,7 @@
 
 #include "engine/menu_keys.h"
 #include "engine/race_state.h"
+#include "engine/scan.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,9 +51,11 @@ int widget_option_set_by_name(MenuOption* option, const char* text) {
 }
 
 int widget_slider_set_text(MenuSlider* slider, const char* text) {
-    double v;
-    if (std::sscanf(text, "%lf", &v) != 1 || std::isnan(v)) return 0;
-    slider->value = v < slider->min ? slider->min : v > slider->max ? slider->max : v;
+    // A single-precision number, as the menus keep it; no "nan" or "inf" text
+    // reads as one, and a number too large for a float clamps to an end.
+    float v = 0;
+    if (scan_text(text, "%f", &v) != 1 || std::isnan(v)) return 0;
+    slider->value = slider_clamp(slider, v);
     return 1;
 }
 

@@ -161,6 +161,28 @@ bool invisible_driver_unasked() {
     return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
 }
 
+// SDL's video start, tried again for up to two seconds while DISPLAY names a
+// display that refuses: an X server that is resetting (as one does when its
+// last client leaves) drops the connections that arrive meanwhile, and SDL
+// then settles for an invisible driver or starts none. Returns SDL's result.
+int start_video_on_display() {
+    const char* display = SDL_getenv("DISPLAY");
+    bool named = display && *display;
+    int rc = vorn_sdl_video_init();
+    int attempt = 0;
+    for (; attempt < 20 && named && (rc != 0 || invisible_driver_unasked()); attempt++) {
+        if (attempt == 0)
+            vorn_log("SDL video: the display %s refused (%s); trying again\n", display,
+                     rc != 0 ? SDL_GetError() : SDL_GetCurrentVideoDriver());
+        if (rc == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(100);
+        rc = vorn_sdl_video_init();
+    }
+    if (attempt > 0) vorn_log("SDL video: %d more tries, now on '%s'\n", attempt,
+                              rc == 0 ? SDL_GetCurrentVideoDriver() : "no driver");
+    return rc;
+}
+
 }  // namespace
 
 void vorn_window_focus(VornWindow* w, int gained) {
@@ -253,23 +275,10 @@ VornWindow* vorn_gl_window_open(const char* title, int32_t width, int32_t height
 
     vorn_modes_list();
     set_window_hints();
-    if (vorn_sdl_video_init() != 0) {
+    if (start_video_on_display() != 0) {
         vorn_log("SDL video: %s\n", SDL_GetError());
         vorn_set_error("Can't start the video system\n");
         return nullptr;
-    }
-    // A display that is there but refuses for a moment (another program
-    // switching its mode) makes SDL settle for an invisible driver: try again
-    // for up to two seconds before giving up on it.
-    const char* display = SDL_getenv("DISPLAY");
-    for (int attempt = 0; attempt < 20 && display && *display && invisible_driver_unasked(); attempt++) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Delay(100);
-        if (vorn_sdl_video_init() != 0) {
-            vorn_log("SDL video: %s\n", SDL_GetError());
-            vorn_set_error("Can't start the video system\n");
-            return nullptr;
-        }
     }
     if (invisible_driver_unasked()) {
         vorn_log("SDL video: only the '%s' driver, which shows nothing\n", SDL_GetCurrentVideoDriver());

@@ -3,16 +3,12 @@
 // shutdown through this record: the menus, HUD and overlay, the settings and
 // their file, video modes and presets (ui/), and the track editor (editor/).
 // Each sets its entries at start-up; every entry has a default, so race
-// control runs alone: the defaults do nothing and the settings keep their
-// built-in values.
+// control runs alone: the defaults do nothing and the settings
+// (engine/settings.h) keep their built-in values.
 #include "engine/hook.h"
+#include "engine/settings.h"
 
 struct Bike;
-
-// The built-in settings that race control reads, by configuration key.
-double app_default_setting(const char* key);
-const char* app_default_setting_text(const char* key);
-void app_default_setting_set(const char* key, double value);
 
 struct AppHooks {
     // Start-up, in the order app_main calls them; shutdown writes the file back.
@@ -20,14 +16,9 @@ struct AppHooks {
     Hook<void()> handling_preset_apply;   // for the current Stability value
     Hook<void()> graphics_presets_apply;  // the "Compatibility" column
     Hook<void()> texture_lists_build;     // rider, helmet, bike and wheel graphics
-    Hook<void()> config_read;
+    Hook<void()> config_read;   // "@config" into g_settings
     Hook<void()> config_write;
 
-    // Settings by configuration key: an integer, a slider's value or an
-    // option's item index; the text of an option's item or of a text field.
-    Hook<double(const char*)> setting_number{app_default_setting};
-    Hook<const char*(const char*)> setting_text{app_default_setting_text};
-    Hook<void(const char*, double)> setting_set_number{app_default_setting_set};
     // The texture name chosen in one of the rider's graphics options
     // ("rider_texture", "head_texture", "bike_texture", "wheel_texture");
     // NULL (the built-in) for the bike's own.
@@ -57,9 +48,12 @@ struct AppHooks {
 
 extern AppHooks g_app_hooks;
 
-// Every entry back to its default, built-in settings included (tests).
+// Every entry back to its default, and the settings to their built-in values (tests).
 void app_hooks_reset();
 
-// Short forms for the callers.
-inline double app_setting(const char* key) { return g_app_hooks.setting_number(key); }
-inline const char* app_setting_text(const char* key) { return g_app_hooks.setting_text(key); }
+// A setting by configuration key, for code that reads it once (start-up, a
+// race start): an integer, a slider's value or an option's item index; the
+// text of an option's item or of a text field (NULL for other kinds). Code that
+// reads a setting every frame or tick uses its field of g_settings.
+inline double app_setting(const char* key) { return setting_number(setting_find(key)); }
+inline const char* app_setting_text(const char* key) { return setting_text(setting_find(key)); }

@@ -111,6 +111,12 @@ void select_track_setting() {
         wanted = remembered ? remembered : "rabbithill";
     }
     g_tracks.current = tracks_select(g_tracks.tracks, wanted, g_tracks.current);
+    // The Track option shows the list by display name; the file keeps the folder.
+    g_tracks.names.clear();
+    for (const TrackEntry& t : g_tracks.tracks) g_tracks.names.push_back(t.name.c_str());
+    g_settings.track.items = g_tracks.names.data();
+    g_settings.track.count = int32_t(g_tracks.names.size());
+    g_settings.track.index = g_tracks.current;
 }
 
 VornWindow* open_window(MainLoop* L) {

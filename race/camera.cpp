@@ -1,7 +1,7 @@
 #include "race/camera.h"
 
 #include "engine/race_state.h"
-#include "race/app_hooks.h"
+#include "engine/settings.h"
 #include "race/cmdline.h"
 #include "race/scene.h"
 #include "race/view_state.h"
@@ -50,8 +50,8 @@ void cam_bike_view(dBodyID rider, float eye[3], float m[9]) {
     float r[9];
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) r[i * 3 + j] = float(rot[i * 4 + j]);
-    const float height = std::clamp(float(app_setting("first_person_height")), 0.0f, 1.0f);
-    const float angle = std::clamp(float(app_setting("first_person_angle")), 0.0f, 40.0f);
+    const float height = std::clamp(float(g_settings.first_person_height.value), 0.0f, 1.0f);
+    const float angle = std::clamp(float(g_settings.first_person_angle.value), 0.0f, 40.0f);
     cam_head_view(p, r, height, angle, eye, m);
     if (g_cmdline.print_orientation) {
         char line[512];
@@ -67,5 +67,5 @@ void cam_bike_view(dBodyID rider, float eye[3], float m[9]) {
 void cam_render_bike_view(dBodyID rider, int first_person_slot) {
     float eye[3], m[9];
     cam_bike_view(rider, eye, m);
-    scene_render_world(eye, m, float(app_setting("fov")), first_person_slot);
+    scene_render_world(eye, m, float(g_settings.fov.value), first_person_slot);
 }

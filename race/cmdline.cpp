@@ -1,7 +1,7 @@
 #include "race/cmdline.h"
 
+#include "engine/settings.h"
 #include "platform/vorn_log.h"
-#include "race/app_hooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -149,9 +149,9 @@ constexpr OptionRow kOptions[] = {
     {"--width", kIntUnchecked, range(0, kMaxWindowSide), nullptr, STORE(t.render->window_width = v.number)},
     {"--height", kIntUnchecked, range(0, kMaxWindowSide), nullptr, STORE(t.render->window_height = v.number)},
     {"--depth", kDecimal, range(0, kMaxColourDepth), nullptr, STORE(t.loop->colour_depth = v.number)},
-    {"--draw-fps", kDecimal, kAnyValue, nullptr, STORE(g_app_hooks.setting_set_number("draw_fps", v.number))},
-    {"--draw-time", kDecimal, kAnyValue, nullptr, STORE(g_app_hooks.setting_set_number("draw_time", v.number))},
-    {"--draw-ping", kDecimal, kAnyValue, nullptr, STORE(g_app_hooks.setting_set_number("draw_ping", v.number))},
+    {"--draw-fps", kDecimal, kAnyValue, nullptr, STORE(g_settings.draw_fps = v.number != 0)},
+    {"--draw-time", kDecimal, kAnyValue, nullptr, STORE(g_settings.draw_time = v.number != 0)},
+    {"--draw-ping", kDecimal, kAnyValue, nullptr, STORE(g_settings.draw_ping = v.number != 0)},
     {"--draw-render-stats", kDecimal, kAnyValue, nullptr, STORE(t.opts->draw_render_stats = v.number)},
     {"--accurate-skip", kFlag, kAnyValue, nullptr, STORE(t.opts->accurate_skip = 1)},
     {"--track", kText, kAnyValue, nullptr, STORE(t.opts->track = v.text)},

@@ -1,30 +1,20 @@
 #include "race/controls.h"
 
+#include "engine/render_options.h"
 #include "platform/vorn_devices.h"
+#include "platform/vorn_error.h"
 #include "platform/vorn_keys.h"
 #include "platform/vorn_log.h"
+#include "race/app_main.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
-ControlBinding g_bindings[kBindingCount];
 BindCapture g_bind_capture;
 
 namespace {
-
-struct BindingDefault {
-    const char* label;
-    const char* key;
-};
-
-// In configuration-file order, which is also the row order of the controls menu.
-constexpr BindingDefault kBindingDefaults[kBindingCount] = {
-    {"Throttle", "x"},        {"Front Brake", "c"},    {"Rear Brake", "v"},     {"Left", "left"},
-    {"Right", "right"},       {"Clutch", "z"},         {"Upshift", "up"},       {"Downshift", "down"},
-    {"Sit/Dab", "right ctrl"}, {"Back up", "b"},       {"Lean Forward", "n"},   {"Lean Backward", "m"},
-    {"Pause", "pause"},       {"Step", "."},           {"Rewind", "\\"},        {"Skip", "/"},
-    {"Previous Bike", "["},   {"Next Bike", "]"},      {"Chat", "t"},           {"Screenshot", "s"},
-};
 
 void close_axis(VornAxis** a) {
     if (*a) vorn_axis_close(*a);
@@ -48,16 +38,6 @@ const ControlTableEntry kControlTableTemplate[kControlEntries] = {
     {&g_bindings[kBindLeanBackward], kCtlLean, +1, 0},
 };
 
-void bindings_reset_defaults() {
-    for (int i = 0; i < kBindingCount; i++) {
-        ControlBinding& b = g_bindings[i];
-        close_axis(&b.axis);
-        b = ControlBinding();
-        b.label = kBindingDefaults[i].label;
-        b.key_name = kBindingDefaults[i].key;
-    }
-}
-
 void bindings_resolve(VornWindow* w) {
     for (ControlBinding& b : g_bindings) {
         b.key_code = 0;
@@ -77,10 +57,36 @@ void bindings_release_axes() {
 
 float binding_axis_value(const ControlBinding& b, int32_t raw) {
     float range = b.axis_max - b.axis_min;
-    if (range == 0) return 0;  // a range read from the file as two equal ends
-    float v = (float(raw) / 32768.0f - b.axis_min) / range;
-    return std::clamp(v, 0.0f, 1.0f);
+    float v = float(raw) / 32768.0f;
+    // A range of two equal ends (only a hand-edited file has one) is a switch at that point.
+    if (range == 0) return v > b.axis_min ? 1.0f : 0.0f;
+    return std::clamp((v - b.axis_min) / range, 0.0f, 1.0f);
 }
+
+void bind_capture_start(VornWindow* w, ControlBinding* b, int debug) {
+    if (g_bind_capture.binding) bind_capture_end(0);
+    try {
+        g_bind_capture.binding = b;
+        if (debug) vorn_log("Watching pots\n");
+        const char* const* names = vorn_axis_names(w);
+        for (int i = 0; names && names[i]; i++) {
+            VornAxis* a = vorn_axis_open(w, names[i]);
+            if (a && std::abs(vorn_axis_read(a)) > 16384) {
+                vorn_axis_close(a);
+                a = nullptr;
+                if (debug) vorn_log("\t%s Ignored (not centered)\n", names[i]);
+            } else if (debug) {
+                vorn_log("\t%s %s\n", names[i], a ? "Ok" : "Failed");
+            }
+            g_bind_capture.names.push_back(names[i]);
+            g_bind_capture.watched.push_back(a);
+        }
+    } catch (const std::bad_alloc&) {
+        vorn_fatal("Out of virtual memory");
+    }
+}
+
+void menu_bind_watch_axes(ControlBinding* b) { bind_capture_start(g_app_window, b, g_render.debug_level); }
 
 void bind_capture_end(int debug) {
     for (VornAxis*& a : g_bind_capture.watched) close_axis(&a);

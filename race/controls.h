@@ -1,8 +1,9 @@
 #pragma once
-// Key and axis bindings as the main loop uses them: the twenty bindings with
-// their built-in keys, the control table that maps twelve of them onto the
-// rider's nine controls, the capture of a new key or axis, and the twelve
-// fixed menu keys. The settings layer reads and writes the bindings by name.
+// Key and axis bindings as the main loop uses them: the control table that
+// maps twelve of the twenty bindings (engine/control_binding.h) onto the
+// rider's nine controls, the resolution of key names and axes, the capture of
+// a new key or axis, and the twelve fixed menu keys.
+#include "engine/control_binding.h"
 #include "engine/menu_keys.h"
 
 #include <cstdint>
@@ -11,26 +12,6 @@
 
 struct VornWindow;
 struct VornAxis;
-
-struct ControlBinding {
-    const char* label;
-    std::string key_name;   // empty: no key
-    uint32_t key_code = 0;  // 0: none (also for a key name the toolkit does not know)
-    std::string axis_name;  // empty: no axis
-    VornAxis* axis = nullptr;
-    float axis_min = 0;     // axis position giving 0
-    float axis_max = 1;     // axis position giving 1
-    int rect[4] = {};       // row rectangle in window pixels, for pointer hits
-};
-
-enum BindingId {
-    kBindThrottle, kBindFrontBrake, kBindRearBrake, kBindLeft, kBindRight, kBindClutch,
-    kBindUpshift, kBindDownshift, kBindDab, kBindBackUp, kBindLeanForward, kBindLeanBackward,
-    kBindPause, kBindStep, kBindRewind, kBindSkip, kBindPrev, kBindNext, kBindConsole, kBindScreenshot,
-    kBindingCount
-};
-
-extern ControlBinding g_bindings[kBindingCount];
 
 // The rider's nine controls, in ControlInput order.
 enum ControlSlot {
@@ -48,8 +29,6 @@ struct ControlTableEntry {
 constexpr int kControlEntries = 12;
 extern const ControlTableEntry kControlTableTemplate[kControlEntries];
 
-// Every binding back to its built-in key (no axis, no handle).
-void bindings_reset_defaults();
 // Key names to event codes, axis names to open handles (start-up).
 void bindings_resolve(VornWindow* w);
 // Closes every binding's axis handle (shutdown).
@@ -66,6 +45,13 @@ struct BindCapture {
 };
 
 extern BindCapture g_bind_capture;
+
+// Starts a capture for a binding (ending one that runs): every axis the
+// toolkit lists is opened and watched, except one held off centre (beyond half
+// way) now. Logs what it watches with debug level 1 or more.
+void bind_capture_start(VornWindow* w, ControlBinding* b, int debug);
+// The controls menu's entry: a capture on the program's window.
+void menu_bind_watch_axes(ControlBinding* b);
 
 // A pressed event during a capture: Esc cancels, a named key becomes the
 // binding's key, a key without a name is ignored. Returns 1 when the capture

@@ -18,6 +18,7 @@ struct DemoEntry {
 
 struct TrackList {
     std::vector<TrackEntry> tracks;
+    std::vector<const char*> names;  // the display names: the items of the Track option
     int current = 0;     // the item of the "track" setting
 };
 

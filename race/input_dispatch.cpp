@@ -33,7 +33,7 @@ void view_neighbour(int direction) {
         }
     int target = direction < 0 ? std::max(p - 1, 0) : std::min(p + 1, count - 1);
     bool may = !loop_viewing_local_human() || (g_net.socket >= 0 && g_net.grid >= kRiderSlots) ||
-               app_setting("spy") != 0;
+               g_settings.spy != 0;
     if (may) g_viewed_slot = g_standings[target].slot;
 }
 

@@ -87,7 +87,7 @@ void engine_sound_step(MainLoop* L) {
     if (!L->sound_open) return;
     bool menu_open = g_menu.screen != -1;
     double g = engine_sound_gain(L->paused, L->view == kViewEditor, menu_open, loop_viewing_local_human());
-    double gain = g * app_setting("volume") * 0.1;
+    double gain = g * g_settings.volume.value * 0.1;
     engsnd_update_slots(float(gain), sound_listener());
     vorn_sound_commit(L->sound);
 }
@@ -139,7 +139,7 @@ void apply_local_controls(MainLoop* L) {
     const float* v = L->input;
     ControlInput in = {v[kCtlSteer], v[kCtlThrottle], v[kCtlFrontBrake], v[kCtlRearBrake], v[kCtlShift],
                        v[kCtlClutch],  v[kCtlSitDab],   v[kCtlBackUp],     v[kCtlLean]};
-    ControlOptions opt = {app_setting("reverse_steering") != 0, app_setting("sticky_dab") != 0};
+    ControlOptions opt = {g_settings.reverse_steering.index != 0, g_settings.sticky_dab.index != 0};
     bike_apply_controls(b, in, opt, &L->control_apply);
 }
 
@@ -162,7 +162,7 @@ void draw_frame(MainLoop* L, VornFrame* f) {
         g_render.window_height = f->height;
     }
     loop_phase("Init Viewport\n");
-    float fov = float(app_setting("fov"));
+    float fov = float(g_settings.fov.value);
     const bool headless = vorn_window_is_headless(L->window);
     if (headless)
         scene_frustum_extents(float(f->width), float(f->height), fov, &g_race.frustum_hx, &g_race.frustum_hy);
@@ -287,7 +287,7 @@ void loop_tick(MainLoop* L) {
             stop = offline_server;
         } else if (!menu_open && L->view != kViewTitle) {
             if (human) {
-                if (g_time_trial && app_setting("time_trial_abort") != 0 && L->input[kCtlBackUp] > 0.5f)
+                if (g_time_trial && g_settings.time_trial_abort.index != 0 && L->input[kCtlBackUp] > 0.5f)
                     race_time_trial_restart();
                 apply_local_controls(L);
             } else {

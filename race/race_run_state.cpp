@@ -1,5 +1,6 @@
 #include "race/race_run_state.h"
 
+#include "engine/settings.h"
 #include "race/cmdline.h"
 #include "race/controls.h"
 #include "race/demo.h"
@@ -34,7 +35,9 @@ void race_control_reset_run_state() {
     g_results_final = 0;
     g_frame_stats = FrameStats();
     g_fbo_available = 0;
-    bindings_reset_defaults();
+    // The Track option's items are the track list's names.
+    g_settings.track.items = nullptr;
+    g_settings.track.count = 0;
     g_bind_capture = BindCapture();
     view_state_reset();
     scene_reset_run_state();

@@ -4,9 +4,9 @@
 #include "bike/bike_draw.h"
 #include "engine/model_draw.h"
 #include "engine/render_options.h"
+#include "engine/settings.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
-#include "race/app_hooks.h"
 #include "race/demo.h"
 #include "race/net_client.h"
 #include "race/scene_billboards.h"
@@ -73,7 +73,7 @@ void bike_alphas(float alpha[kRiderSlots]) {
         for (int s = 0; s < kRiderSlots && local == kRiderSlots; s++)
             if (g_race.bikes[s] && g_race.control_kind[s] == 0) local = s;
     }
-    const float fade = float(app_setting("ghost_fade_distance"));
+    const float fade = float(g_settings.ghost_fade_distance.value);
     for (int s = 0; s < kRiderSlots; s++) {
         const Bike* b = g_race.bikes[s];
         alpha[s] = 0;
@@ -95,7 +95,7 @@ void bike_alphas(float alpha[kRiderSlots]) {
 
 int view_kind(int slot, int first_person_slot) {
     if (slot != first_person_slot) return kBikeViewNormal;
-    return app_setting("hide_rider") != 0 ? kBikeViewRiderHidden : kBikeViewFirstPerson;
+    return g_settings.hide_rider.index != 0 ? kBikeViewRiderHidden : kBikeViewFirstPerson;
 }
 
 // The robots' stored lines of the first lap's groups, fading with distance.

@@ -1,6 +1,6 @@
 #include "race/scene_billboards.h"
 
-#include "race/app_hooks.h"
+#include "engine/settings.h"
 #include "race/scene.h"
 #include "world/track_objects.h"
 
@@ -120,7 +120,7 @@ int32_t scene_billboard_order(const float eye[3], const float m[9], const Billbo
     scene_radix_sort(g_list.data(), g_tmp.data(), n);
 
     // The window is held to the list (a console or configuration value may be anything).
-    const double lookahead = app_setting("billboard_optimize_lookahead");
+    const double lookahead = g_settings.billboard_optimize_lookahead;
     const int32_t k = !(lookahead > 1) ? 1 : lookahead >= double(n) ? n : int32_t(lookahead);
     scene_group_textures(g_list.data(), n, k, track_billboard(0), r, eye);
     *order = g_list.data();

@@ -4,7 +4,7 @@
 #include "race/scene_flares.h"
 
 #include "engine/race_state.h"
-#include "race/app_hooks.h"
+#include "engine/settings.h"
 #include "race/scene.h"
 #include "world/lighting.h"
 
@@ -41,7 +41,7 @@ bool scene_flare_depth_clear(bool is_direction, float linear_depth, float view_z
 bool scene_flare_sky_colour(const unsigned char rgb[3]) { return rgb[0] > 223 && rgb[1] > 223 && rgb[2] > 223; }
 
 void scene_draw_flares(const float eye[3], const float m[9]) {
-    if (app_setting("lens_flare") == 0 || g_flares.count <= 0) return;
+    if (g_settings.lens_flare.index == 0 || g_flares.count <= 0) return;
     const float hx = g_race.frustum_hx, hy = g_race.frustum_hy;
     const int width = g_race.frame_width, height = g_race.frame_height;
     bool any = false;

@@ -34,7 +34,7 @@ namespace {
 // The scene from an eye, or only the view published when nothing is drawn.
 void show_scene(const float eye[3], const float m[9], int first_person_slot, bool draw_scene) {
     if (draw_scene)
-        scene_render_world(eye, m, float(app_setting("fov")), first_person_slot);
+        scene_render_world(eye, m, float(g_settings.fov.value), first_person_slot);
     else
         scene_publish_view(eye, m);
 }

@@ -1,6 +1,8 @@
 #include "ui/ui_hooks.h"
 
 #include "race/app_hooks.h"
+#include "ui/cfg_file.h"
+#include "ui/cfg_setup.h"
 #include "ui/hud_info.h"
 #include "ui/hud_race.h"
 
@@ -9,4 +11,7 @@ void ui_hooks_install() {
     // file is built; the others keep race control's defaults.
     g_app_hooks.hud_draw_info = hud_draw_info;
     g_app_hooks.hud_draw_race = hud_draw_race;
+    g_app_hooks.config_read = cfg_read;
+    g_app_hooks.config_write = cfg_write;
+    cfg_setup_items_build();
 }

@@ -1,4 +1,5 @@
 #include "engine/message_log.h"
+#include "engine/settings.h"
 
 #include "platform/vorn_log.h"
 
@@ -20,7 +21,7 @@ struct Messages : ::testing::Test {
         vorn_log_directive((dir.path() + "log.txt").c_str());
         util_clear_messages();
         util_set_message_clock(test_clock);
-        g_message_lines = 5;
+        g_settings.message_lines = 5;
         g_now = 100;
     }
     void TearDown() override {
@@ -43,7 +44,7 @@ TEST_F(Messages, RingWrapsAndVisibleCountStopsAtSetting) {
     EXPECT_STREQ(g_messages.lines[0], "number 1001");
     EXPECT_STREQ(g_messages.lines[1], "m1");
 
-    g_message_lines = 5000;  // more than the ring holds
+    g_settings.message_lines = 5000;  // more than the ring holds
     for (int i = 0; i < 1200; i++) util_print_message("x");
     EXPECT_EQ(g_messages.visible, 1000);
 }

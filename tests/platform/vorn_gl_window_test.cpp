@@ -247,6 +247,25 @@ TEST(GlWindowFailure, NoDisplayNoWindowUnlessAnInvisibleDriverIsAsked) {
     unsetenv("SDL_VIDEODRIVER");
 }
 
+// A display that keeps refusing is tried for a while, and the log says so;
+// then there is no window rather than an invisible one.
+TEST(GlWindowFailure, ARefusingDisplayIsTriedAgainThenGivesNoWindow) {
+    vorn_log_reset_for_tests();
+    TempDir dir;
+    vorn_log_directive((dir.path() + "log.txt").c_str());
+    setenv("DISPLAY", ":65123", 1);  // no server there
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0), nullptr);
+    EXPECT_STREQ(vorn_last_error(), "No display to show the window on (set DISPLAY)\n");
+    vorn_log_close();
+    std::string log = dir.read("log.txt");
+    size_t first = log.find("] SDL video: the display :65123 refused (offscreen); trying again\n");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("] SDL video: 20 more tries, now on 'offscreen'\n", first), std::string::npos) << log;
+    vorn_log_reset_for_tests();
+}
+
 TEST(GlWindowFailure, NoGlDriverGivesNullAndAnError) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);  // a video driver without OpenGL
     EXPECT_EQ(vorn_gl_window_open("Skarvo", 320, 240, 0, 0, 16, 0, 0), nullptr);

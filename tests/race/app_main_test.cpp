@@ -123,9 +123,8 @@ TEST_F(Program, RunsWithTheRealWindowUnderTheVirtualDisplay) {
         GTEST_SKIP() << "no display";
     }
     vorn_window_headless(0);
-    g_app_hooks.setting_text = [](const char* key) {
-        return std::string(key) == "video_mode" ? "Windowed" : app_default_setting_text(key);
-    };
+    // As a configuration file would: start-up resets the settings before reading it.
+    g_app_hooks.config_read = [] { widget_option_set_by_name(&g_settings.video_mode, "Windowed"); };
     add_track("tracks/t1", "");
     quit_at_first_tick();
     EXPECT_EQ(run({"--width", "320", "--height", "240", "--glfinish"}), 0);

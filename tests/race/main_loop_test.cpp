@@ -288,9 +288,7 @@ TEST_F(Loop, PreviousAndNextBikeFollowTheStandings) {
     g_viewed_slot = 0;  // the player's own view, absent from the standings
     press(prev);
     EXPECT_EQ(g_viewed_slot, 0);
-    g_app_hooks.setting_number = [](const char* key) {
-        return std::string(key) == "spy" ? 1.0 : app_default_setting(key);
-    };
+    g_settings.spy = 1;
     press(prev);  // with spy on: from "absent" (the count) to the last row
     EXPECT_EQ(g_viewed_slot, 9);
     g_standings_count = 0;

@@ -9,18 +9,16 @@
 
 namespace {
 
-std::map<std::string, double> g_values;
-
 struct Derive : ::testing::Test {
     void SetUp() override { app_hooks_reset(); }
     void TearDown() override { app_hooks_reset(); }
     // Settings from a table; keys not in it keep their built-in values.
-    void use(std::map<std::string, double> values) {
-        g_values = std::move(values);
-        g_app_hooks.setting_number = [](const char* key) {
-            auto it = g_values.find(key);
-            return it != g_values.end() ? it->second : app_default_setting(key);
-        };
+    void use(const std::map<std::string, double>& values) {
+        settings_reset_defaults();
+        for (const auto& [key, v] : values) {
+            ASSERT_NE(setting_find(key.c_str()), nullptr) << key;
+            setting_set_number(setting_find(key.c_str()), v);
+        }
     }
 };
 

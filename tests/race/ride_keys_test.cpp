@@ -5,6 +5,7 @@
 #include "race_fixture.h"
 
 #include "bike/bike_settings.h"
+#include "engine/settings.h"
 #include "bike/phys_helpers.h"
 #include "platform/vorn_events.h"
 #include "platform/vorn_keys.h"
@@ -146,6 +147,27 @@ TEST_F(KeyRide, SteeringTurnsTheWayOfTheKey) {
         EXPECT_LT(worst_lean, 0.8f) << c.key << ": leaning into the turn, not falling";
         EXPECT_GT(speed(), 8) << c.key << ": riding on";
     }
+}
+
+// The two rider options come from the settings records the file sets: the
+// steer the "left" key gives, and whether a tap of Sit/Dab stays seated.
+TEST_F(KeyRide, ReversedSteeringAndStickyDabFollowTheSettings) {
+    struct Case {
+        int reverse_steering, sticky_dab;  // option indices: 0 "No", 1 "Yes"
+        float steer, sit_dab_after_tap;
+    } cases[] = {{1, 0, -1, 0}, {0, 0, +1, 0}, {1, 1, -1, 1}};
+    for (const Case& c : cases) {
+        g_settings.reverse_steering.index = c.reverse_steering;
+        g_settings.sticky_dab.index = c.sticky_dab;
+        start_race();
+        hold("left", 0, 200);
+        ride_until(100);
+        EXPECT_EQ(bike()->steer, c.steer) << c.reverse_steering;
+        hold("right ctrl", 300, 340);
+        ride_until(400);
+        EXPECT_EQ(bike()->sit_dab, c.sit_dab_after_tap) << c.sticky_dab;
+    }
+    settings_reset_defaults();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // visible lines from the top left, one a line of the 50-line area, in grey.
 #include "engine/font.h"
 #include "engine/message_log.h"
+#include "engine/settings.h"
 #include "ui/hud_info.h"
 #include "world/projection.h"
 
@@ -14,6 +15,7 @@ namespace {
 struct HudInfo : GlGameFrameTest {
     HudInfo() { width = 800, height = 600; }
     void SetUp() override {
+        settings_reset_defaults();
         util_clear_messages();
         GlGameFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -28,11 +28,14 @@ struct ProgramRun {
 };
 
 // Starts the program with its own data and home folders (and any further
-// variables given); standard error goes to a file.
+// variables given); standard error goes to a file. The game draws off the
+// shared virtual display: there, without a window manager, every other test's
+// window takes the focus as it shows, the full-screen game steps aside for it,
+// and nothing ever gives the focus back.
 ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& args = {},
                          const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env = {"QV_HOME=" + dir.path() + "data", "XDG_DATA_HOME=" + dir.path() + "home",
-                                    "CI=true"};
+                                    "CI=true", "SDL_VIDEODRIVER=offscreen"};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     auto given = [&](const std::string& v) {
         for (const std::string& e : env)
@@ -92,21 +95,41 @@ struct ProgramTest : ::testing::Test {
     }
     TempDir dir{};
     bool made_data = fs::create_directories(dir.path() + "data");
+
+    // Runs the game until it has started, then asks it to quit; its log.
+    std::string run_until_started() {
+        fs::remove(dir.path() + "home/Skarvo/lastlog.txt");
+        ProgramRun run = start_program(dir, {"--nosound"});
+        EXPECT_GT(run.pid, 0);
+        if (run.pid <= 0) return "";
+        bool started = wait_for_log(dir, "Init time\n", 120);
+        kill(run.pid, SIGTERM);
+        int code = wait_exit(run);
+        EXPECT_TRUE(started) << dir.read("stderr.txt");
+        EXPECT_EQ(code, 0) << dir.read("stderr.txt");
+        return dir.read("home/Skarvo/lastlog.txt");
+    }
 };
 
 TEST_F(ProgramTest, RunsOnGeneratedDataUntilAskedToQuit) {
-    ProgramRun run = start_program(dir, {"--nosound"});
-    ASSERT_GT(run.pid, 0);
-    bool started = wait_for_log(dir, "Init time\n", 120);
-    kill(run.pid, SIGTERM);
-    int code = wait_exit(run);
-    ASSERT_TRUE(started) << dir.read("stderr.txt");
-    EXPECT_EQ(code, 0) << dir.read("stderr.txt");
-    std::string log = dir.read("home/Skarvo/lastlog.txt");
+    std::string log = run_until_started();
     size_t close = log.find("] Close\n");
     ASSERT_NE(close, std::string::npos);
     EXPECT_NE(log.find("] Done\n", close), std::string::npos);
     EXPECT_NE(log.find("] Window shutdown complete\n", close), std::string::npos);
+}
+
+TEST_F(ProgramTest, ChangedSettingsSurviveARestart) {
+    dir.write("home/Skarvo/config", "video_mode=Windowed\nfov=90\nwarp_drive=on\n");
+    for (int run_number = 1; run_number <= 2; run_number++) {
+        std::string log = run_until_started();
+        EXPECT_EQ(log.find("no setting \"warp_drive\"") != std::string::npos, run_number == 1) << log;
+        std::string config = dir.read("home/Skarvo/config");
+        EXPECT_NE(config.find("\nfov=90.000000\n"), std::string::npos) << run_number << config;
+        EXPECT_NE(config.find("\nvideo_mode=Windowed\n"), std::string::npos) << run_number << config;
+        EXPECT_NE(config.find("\ntrack=rabbithill\n"), std::string::npos) << run_number << config;
+        EXPECT_EQ(config.find("warp_drive"), std::string::npos);
+    }
 }
 
 // The mix of a run recorded at 88320 Hz, two unsigned bytes a frame: sox reads
@@ -118,8 +141,7 @@ TEST_F(ProgramTest, RecordsTheMixOfTheRunForSox) {
         GTEST_SKIP() << "no sox";
     }
     const std::string mix = dir.path() + "mix.raw";
-    // Off the shared virtual display: the recording needs no window anyone sees.
-    ProgramRun run = start_program(dir, {"--track", "rabbithill", "--record-audio", mix}, {"SDL_VIDEODRIVER=offscreen"});
+    ProgramRun run = start_program(dir, {"--track", "rabbithill", "--record-audio", mix});
     ASSERT_GT(run.pid, 0);
     bool started = wait_for_log(dir, "Init time\n", 120);
     std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -4,6 +4,7 @@
 #include "bike/bike.h"
 #include "bike/phys_world.h"
 #include "engine/race_state.h"
+#include "engine/settings.h"
 #include "race/app_hooks.h"
 #include "race/race_world.h"
 #include "race/standings.h"
@@ -150,9 +151,7 @@ TEST_F(HudRace, TheLeanIndicatorTurnsRedBeyondThirtySixDegrees) {
         EXPECT_EQ(other[0], view_px(px, 0, 0)[0]) << c.roll_degrees;
     }
     // Switched off in the settings: no ring.
-    g_app_hooks.setting_text = [](const char* key) -> const char* {
-        return std::strcmp(key, "lean_indicator") == 0 ? "No" : app_default_setting_text(key);
-    };
+    ASSERT_EQ(setting_set_text(setting_find("lean_indicator"), "No"), 1);
     clear();
     hud_draw_race_slot(0);
     std::vector<uint8_t> px = read_frame("hud_lean_off");

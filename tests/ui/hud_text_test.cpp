@@ -3,6 +3,7 @@
 #include "ui/hud_info.h"
 #include "ui/hud_text.h"
 
+#include "engine/settings.h"
 #include "race/app_hooks.h"
 #include "race/frame_timing.h"
 
@@ -138,8 +139,8 @@ TEST(HudInfoLines, FramesPerSecondTimeAndTheirGuards) {
     app_hooks_reset();
     g_frame_stats = FrameStats();
     EXPECT_TRUE(hud_info_lines().empty()) << "nothing asked for";
-    app_default_setting_set("draw_fps", 1);
-    app_default_setting_set("draw_time", 1);
+    setting_set_number(setting_find("draw_fps"), 1);
+    setting_set_number(setting_find("draw_time"), 1);
     g_race.tick = 128 * 65 + 200, g_race.start_tick = 200;
     EXPECT_EQ(hud_info_lines(), (std::vector<std::string>{"FPS - 0", "Time - 1:05.0 "})) << "no frame measured yet";
     g_frame_stats.longest_since_overlay = 0.03125;

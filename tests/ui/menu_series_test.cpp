@@ -185,3 +185,43 @@ TEST(SeriesGrid, TwentyOpponentsUseTheFortySlotOrderWithThePreviousWinnerLast) {
 }
 
 }  // namespace
+
+#include "support/gl_frame.h"
+#include "world/projection.h"
+
+namespace {
+
+struct SeriesMenuGl : GlGameFrameTest {
+    SeriesMenuGl() { width = 1024, height = 768; }
+};
+
+TEST_F(SeriesMenuGl, TheStandingsScreenShowsTheNextEventAndTheTable) {
+    app_hooks_reset();
+    menu_install();
+    scene_set_projection(float(width), float(height), 90.0f);
+    g_race.frame_width = width, g_race.frame_height = height;
+    series_reset_run_state();
+    g_series.push_back(series(3));
+    SeriesRecord& s = g_series[0];
+    const int places[2][4] = {{1, 2, 3, 4}, {2, 1, 3, 4}};
+    for (int e = 0; e < 2; e++)
+        for (int k = 0; k < 4; k++) s.events[size_t(e)].position[k] = places[e][k] - 1;
+    s.completed = 2;
+    series_round_ranks(&s);
+    g_menu_series_selected = 0;
+    glClearColor(0.2f, 0.3f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    menu_set_screen(kMenuSeriesStandings);
+    menu_draw_screen();
+    std::vector<uint8_t> px = read_frame("menu_series_standings");
+    // White text below the buttons (the bar's line and the table; GL rows from the bottom).
+    int lit = 0;
+    for (int y = height / 2; y < height * 3 / 4; y++)
+        for (int x = 0; x < width; x++) lit += at(px, x, y)[0] > 200 && at(px, x, y)[2] > 200;
+    EXPECT_GT(lit, 200);
+    g_menu = MenuState();
+    series_reset_run_state();
+    app_hooks_reset();
+}
+
+}  // namespace

@@ -31,6 +31,7 @@
 #include "race/race_world.h"
 #include "race/render_derive.h"
 #include "platform/vorn_sock.h"
+#include "race/series.h"
 #include "race/startup_gl.h"
 #include "world/lighting.h"
 #include "world/span_detect.h"
@@ -86,9 +87,8 @@ int discover_data() {
         g_demos = discover_demos(names);
         if (g_render.debug_level >= 1)
             for (const DemoEntry& d : g_demos) vorn_log("%s -> %s\n", d.file.c_str(), d.name.c_str());
-        // The menus fill the first page of the demo list; the series files are
-        // read once the points series exist.
-        (void)discover_series_files(names);
+        // The menus fill the first page of the demo list.
+        series_load_all(discover_series_files(names), g_tracks.tracks);
     } catch (const std::bad_alloc&) {
         vorn_fatal("Out of virtual memory");
     }

@@ -2,6 +2,7 @@
 // cursor, the backdrop and screen layout, the stand-in for screens still to
 // come and the exit confirmation.
 #include "ui/menu.h"
+#include "ui/menu_series.h"
 
 #include "engine/font.h"
 #include "engine/menu_keys.h"
@@ -195,6 +196,7 @@ void menu_install() {
     menu_chooser_install();
     menu_race_install();
     menu_setup_install();
+    menu_series_install();
     g_app_hooks.menu_draw = menu_draw;
     g_app_hooks.menu_key = menu_key;
     g_app_hooks.menu_pointer_hover = menu_pointer_hover;

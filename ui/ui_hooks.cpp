@@ -6,12 +6,14 @@
 #include "ui/cfg_file.h"
 #include "ui/cfg_setup.h"
 #include "ui/hud_info.h"
+#include "ui/hud_race.h"
 #include "ui/menu.h"
 
 void ui_hooks_install() {
     // Each entry of g_app_hooks is set here as its screen, overlay or settings
     // file is built; the others keep race control's defaults.
     g_app_hooks.hud_draw_info = hud_draw_info;
+    g_app_hooks.hud_draw_race = hud_draw_race;
     // The window opens in the mode the file chose: that is the mode in use.
     g_app_hooks.config_read = [] {
         cfg_read();

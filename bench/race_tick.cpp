@@ -5,6 +5,7 @@
 // the share of each step, the whole tick against the world step alone,
 // allocations per tick and a digest of the final body states, so that a
 // faster tick can be checked to race exactly the same.
+#include "ai/robot.h"
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
@@ -107,6 +108,15 @@ double clock_pair_cost_us() {
     return us(Clock::now() - t0) / kReads * 2;
 }
 
+// The robots' auto pilot, timed apart from the rest of the riders' step.
+Clock::duration g_autopilot_time;
+void timed_drive_robot(Bike* b) {
+    if (!g_timing) return ai_control_tick(b);
+    Clock::time_point t0 = Clock::now();
+    ai_control_tick(b);
+    g_autopilot_time += Clock::now() - t0;
+}
+
 int timed_collide_bikes(Bike* a, Bike* b, int online) {
     if (!g_timing) return bike_collide_bikes(a, b, online);
     Clock::time_point t0 = Clock::now();
@@ -117,8 +127,9 @@ int timed_collide_bikes(Bike* a, Bike* b, int online) {
     return bits;
 }
 
-// Until the robots drive themselves: every rider makes for the next gate of
-// the lap at a steady pace, slower where it has to turn.
+// The field benchmark's riders, laid out anywhere on the lap: each makes for
+// the next gate at a steady pace, slower where it has to turn (its robot's
+// auto pilot would look for the line it was given at the start).
 int g_next_entry[kRiderSlots];
 
 float heading_of(const Bike* b) {
@@ -212,17 +223,15 @@ void BM_RaceTick(benchmark::State& state) {
     g_race_ops = RaceOps{};
     g_race_ops.step_begun = step_begun;
     g_race_ops.step_world = timed_world_step;
-    for (int i = 0; i < kWarmUpTicks; i++) {
-        drive_all();
-        race_tick();
-    }
+    g_race_ops.drive_robot = timed_drive_robot;
+    for (int i = 0; i < kWarmUpTicks; i++) race_tick();
 
     for (Clock::duration& d : g_step_time) d = {};
     g_world_step_time = {};
+    g_autopilot_time = {};
     Clock::duration whole{};
     g_allocations = 0;
     for (auto _ : state) {
-        drive_all();
         g_counting = g_timing = true;
         Clock::time_point t0 = Clock::now();
         race_tick();
@@ -240,6 +249,11 @@ void BM_RaceTick(benchmark::State& state) {
     state.counters["us_per_rider"] = total / n;
     state.counters["world_step_us"] = world_step;
     state.counters["tick_per_world_step"] = total / world_step;
+    // What the auto pilot adds to the rest of the tick, and its cost per robot.
+    double autopilot = us(g_autopilot_time) / ticks;
+    state.counters["autopilot_us"] = autopilot;
+    state.counters["autopilot_us_per_robot"] = autopilot / n;
+    state.counters["autopilot_added"] = autopilot / std::fmax(total - autopilot, 1e-9);
     for (const StepShare& share : kShares) {
         double t = 0;
         for (int k = share.first; k <= share.last; k++) t += us(g_step_time[k]);
@@ -339,6 +353,7 @@ void BM_RaceTickField(benchmark::State& state) {
     if (g_clock_pair_us == 0) g_clock_pair_us = clock_pair_cost_us();
     g_race_ops = RaceOps{};
     g_race_ops.collide_bikes = timed_collide_bikes;
+    g_race_ops.drive_robot = [](Bike*) {};  // drive_all steers them
 
     g_pair_time = {};
     g_pair_calls = g_pair_contacts = 0;

@@ -132,13 +132,18 @@ struct Bike {
     DynArray gate_ticks;  // int32_t, -1 = missed
     DynArray recorded_line, previous_line;  // LinePoint
     int32_t line_state;
+    // The auto pilot's own: the line a robot rides along (up to 30 points
+    // already passed, the rest of the current line and the next one picked),
+    // its target point, the segment of the next pick, and the driver's state.
     DynArray followed_line;  // LinePoint
-    int32_t pick_state;
-    int32_t follow_index;
-    int32_t driving_state[2];
-    int32_t personality;  // 0 = not a robot
-    int32_t launch_time;
-    int32_t drive_memory[2];
+    int32_t pick_segment;    // course segment of the next pick
+    int32_t follow_index;    // index of the followed line's target point
+    int32_t last_advance;    // tick the target point last moved on
+    int32_t careful_level;   // 0 normal driving, 1..3 careful
+    int32_t personality;     // 0 = not a robot
+    float launch_value;      // start-phase time in seconds since reset (0 = none drawn yet)
+    float smoothed_throttle; // the throttle the driver wrote last tick
+    int32_t lean_limit_tick; // tick the ground's grip last cut the lean target
     int32_t held_line_ids[4];
 
     float total_mass;  // slugs, at creation

@@ -16,6 +16,8 @@ double (*g_clock)() = toolkit_seconds;
 
 void util_set_message_clock(double (*now)()) { g_clock = now ? now : toolkit_seconds; }
 
+double util_message_clock() { return g_clock(); }
+
 int util_print_message(const char* text) {
     if (!text) text = "";
     size_t len = std::strlen(text);

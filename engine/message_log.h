@@ -35,3 +35,5 @@ void util_clear_messages();
 // The clock that show-until times are taken on (the main loop's elapsed time);
 // NULL restores the toolkit clock in seconds.
 void util_set_message_clock(double (*now)());
+// That clock's time now, in seconds (the menus fade their notice on it).
+double util_message_clock();

@@ -1,5 +1,6 @@
 #include "race/app_main.h"
 
+#include "ai/ai_run_state.h"
 #include "bike/bike_run_state.h"
 #include "bike/engine_sound.h"
 #include "engine/engine_run_state.h"
@@ -24,6 +25,7 @@
 #include "race/discovery.h"
 #include "race/main_loop.h"
 #include "race/net_client.h"
+#include "race/net_disconnect.h"
 #include "race/play_state.h"
 #include "race/race_run_state.h"
 #include "race/race_world.h"
@@ -62,6 +64,7 @@ void close_window_for_fatal() {
 void reset_run_state() {
     g_app_hooks.edit_reset_run_state();
     race_control_reset_run_state();
+    ai_reset_run_state();
     bike_reset_run_state();
     world_reset_run_state();
     engine_reset_run_state();
@@ -186,14 +189,7 @@ void create_world() {
 
 int shutdown(MainLoop* L) {
     vorn_log("Close\n");
-    if (g_net.socket >= 0) {
-        if (net_send_disconnect()) {
-            util_print_message("Disconnecting\n");
-        } else if (const char* e = sock_last_error()) {
-            util_printf_message("sendto error (%.100s)", e);
-        }
-        sock_close(g_net.socket);
-    }
+    net_disconnect();
     net_reset();
     race_world_destroy();
     phys_close();

@@ -63,6 +63,7 @@ void race_world_create() {
     g_track_hooks.begin_frame = loading_begin_frame;
     g_track_hooks.end_frame = loading_end_frame;
     bike_collide_init();
+    ai_lines_set_learning(g_cmdline.learn);
 
     // A demo given on the command line races on its own track.
     bool chosen = !g_cmdline.track.empty();

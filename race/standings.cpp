@@ -42,4 +42,5 @@ void race_standings_hooks_install() {
         return leader ? race_gates_passed(leader) : g_standings[0].gates;
     };
     g_ai_race_hooks.update_standings = race_update_standings;
+    g_ai_race_hooks.standings_bike = race_standings_bike;
 }

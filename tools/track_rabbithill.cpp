@@ -3,6 +3,7 @@
 // map, timing gates, lighting) follows from it.
 #include "tools/track_rabbithill.h"
 
+#include "tools/riding_lines.h"
 #include "tools/statue_models.h"
 #include "tools/tileinfo_rabbithill.h"
 #include "tools/trackside_pictures.h"
@@ -503,6 +504,91 @@ std::string flaggers_text(const Course& course, const Course& chute) {
     return s;
 }
 
+// ---------------------------------------------------------------------------
+// The path a robot rides: from the starting gates down the chute, into the lap at
+// the join, to the finish line, and one more lap round to it.
+
+// Speed limits over the obstacles (ft/s, before each skill's share): a pace
+// that rolls over both peaks of a double and keeps the wheels down over the
+// whoops; the tabletops are jumped.
+float obstacle_limit(const Obstacle& o) {
+    switch (o.shape) {
+        case Shape::Tabletop: return 40;
+        case Shape::Double: return 18;
+        case Shape::Whoops: return 11;
+        case Shape::Roller: return 38;
+    }
+    return 0;
+}
+
+float obstacle_length(const Obstacle& o) {
+    switch (o.shape) {
+        case Shape::Tabletop: return 16 + o.length + 18;
+        case Shape::Double: return 15 + 20 + o.length + 15 + 20;
+        case Shape::Whoops: return o.length * float(o.count);
+        case Shape::Roller: return o.length;
+    }
+    return 0;
+}
+
+RidePoint ride_point(const Course& c, const CentrePoint& p) {
+    const Leg& leg = c.legs[p.leg];
+    RidePoint r{p.x, p.z, p.dx, p.dz, leg.turn_deg == 0 ? 0.0f : (leg.turn_deg > 0 ? leg.radius : -leg.radius), 0,
+                false};
+    // The tabletops are flown from the lip to the landing.
+    if (!c.lap) return r;
+    for (const Obstacle& o : kObstacles) {
+        if (o.leg != p.leg) continue;
+        // Slow from a little before the face to just past the landing.
+        if (p.along >= o.at - 20 && p.along <= o.at + obstacle_length(o) + 10) {
+            float l = obstacle_limit(o);
+            r.limit = r.limit > 0 ? std::min(r.limit, l) : l;
+        }
+        if (o.shape == Shape::Tabletop && p.along > o.at + 16 && p.along < o.at + 16 + o.length) r.airborne = true;
+    }
+    return r;
+}
+
+RidePath ride_path(const Course& lap, const Course& chute, float finish_lap) {
+    RidePath path;
+    auto take = [&](const Course& c, size_t from, size_t to) {
+        for (size_t i = from; i < to && i < c.points.size(); i++) path.points.push_back(ride_point(c, c.points[i]));
+    };
+    // From just past the starting gates: the followed line is joined to where
+    // each robot stands on the grid.
+    take(chute, size_t(kStartingGateAt + 2), chute.points.size());
+    take(lap, size_t(std::lround(lap.leg_start[kJoinLeg])), lap.points.size());
+    take(lap, 0, lap.points.size());
+    take(lap, 0, size_t(finish_lap) + 2);
+    // Each segment ends where the path comes nearest its gate, in race order.
+    std::vector<const CentrePoint*> gates;
+    for (const Checkpoint& cp : kChuteCheckpoints) gates.push_back(&point_at(chute, cp.leg, cp.at));
+    for (int i = kFirstJoinedCheckpoint; i < kLapCheckpoints; i++)
+        gates.push_back(&point_at(lap, kCheckpoints[i].leg, kCheckpoints[i].at));
+    path.first_lap_segments = int(gates.size());
+    for (int i = 0; i < kLapCheckpoints; i++) gates.push_back(&point_at(lap, kCheckpoints[i].leg, kCheckpoints[i].at));
+    path.normal_lap_segments = kLapCheckpoints;
+    int from = 0;
+    for (const CentrePoint* g : gates) {
+        int best = -1;
+        float best_d2 = 4;  // within 2 ft
+        for (int i = from; i < int(path.points.size()); i++) {
+            float dx = path.points[size_t(i)].x - g->x, dz = path.points[size_t(i)].z - g->z;
+            float d2 = dx * dx + dz * dz;
+            if (d2 < best_d2) {
+                best_d2 = d2;
+                best = i;
+            } else if (best >= 0 && d2 > 100) {
+                break;
+            }
+        }
+        if (best < 0) return {};
+        path.segment_ends.push_back(best);
+        from = best + 1;
+    }
+    return path;
+}
+
 }  // namespace
 
 void track_rabbithill_write(DataSet* set) {
@@ -632,6 +718,18 @@ void track_rabbithill_write(DataSet* set) {
     add(set, "statues", statues_file_text(trackside(course, chute)));
     add(set, "billboards", billboards_text(course, chute, index, chute_index, t->world_size));
     add(set, "flaggers", flaggers_text(course, chute));
+
+    // The robots' riding lines at every skill, so that they ride out of the box.
+    RidePath path = ride_path(course, chute, course.leg_start[0] + kCheckpoints[kLapCheckpoints - 1].at);
+    static const char* const kLineFiles[3] = {"lines_novice", "lines_amateur", "lines_expert"};
+    for (int skill = 0; skill < 3; skill++) {
+        std::string lines = riding_lines_text(path, t, skill);
+        if (lines.empty()) {
+            set->errors.push_back("rabbithill: no riding lines");
+            break;
+        }
+        add(set, kLineFiles[skill], lines);
+    }
 
     terrain_free(t);
     delete t;

@@ -4,6 +4,7 @@
 #include "ui/cfg_file.h"
 #include "ui/cfg_setup.h"
 #include "ui/hud_info.h"
+#include "ui/menu.h"
 
 void ui_hooks_install() {
     // Each entry of g_app_hooks is set here as its screen, overlay or settings
@@ -12,4 +13,5 @@ void ui_hooks_install() {
     g_app_hooks.config_read = cfg_read;
     g_app_hooks.config_write = cfg_write;
     cfg_setup_items_build();
+    menu_install();
 }

@@ -221,7 +221,7 @@ TEST_F(BikeCreate, ResetRestoresRestAfterACrashDetachedTheRider) {
     b->rut_write = 17;
     b->landing_factor = 2;
     b->last_bike_contact_tick = 55;
-    b->drive_memory[1] = 4;
+    b->lean_limit_tick = 4;
     vorn_array_append(&b->gate_ticks, nullptr);
     b->rider_velocity_ring[2] = {1, 2, 3};
 
@@ -258,7 +258,7 @@ TEST_F(BikeCreate, ResetRestoresRestAfterACrashDetachedTheRider) {
     EXPECT_EQ(b->rut_write, 0);
     EXPECT_EQ(b->landing_factor, 1);
     EXPECT_EQ(b->last_bike_contact_tick, -1);
-    EXPECT_EQ(b->drive_memory[1], -1000000);
+    EXPECT_EQ(b->lean_limit_tick, -1000000);
     EXPECT_EQ(b->gate_ticks.count, 0);
     EXPECT_EQ(b->rider_velocity_ring[2].y, 0);
 

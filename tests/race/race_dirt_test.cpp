@@ -15,6 +15,9 @@
 
 namespace {
 
+// The robots' auto pilot off: these bikes are driven by hand.
+void hand_driven() { g_race_ops.drive_robot = [](Bike*) {}; }
+
 void full_throttle() {
     for (Bike* b : g_race.bikes) {
         if (!b) continue;
@@ -53,6 +56,7 @@ TEST_F(RaceWorld, ACrashedRiderIsBackOnItsBikeAfterTheCountdown) {
 TEST_F(RaceWorld, SpinningTyresThrowRoostOntoTheParticleSprites) {
     g_render.roost_frequency = 300;
     reset({kSlotRobot, kSlotRobot, kSlotRobot});
+    hand_driven();
     g_race.start_tick = g_race.tick;
     ASSERT_GE(g_objects.billboards.count, kParticleSprites);
     int most = 0;
@@ -80,6 +84,7 @@ TEST_F(RaceWorld, SpinningTyresThrowRoostOntoTheParticleSprites) {
 
 TEST_F(RaceWorld, WithErodeTheRidersCutRuts) {
     reset({kSlotRobot, kSlotRobot});
+    hand_driven();
     g_race.start_tick = g_race.tick;
     TerrainRecord* t = g_race.terrain;
     int32_t version = t->version;
@@ -104,6 +109,7 @@ TEST_F(RaceWorld, WithErodeTheRidersCutRuts) {
 // fastest first, and the rammer is held back.
 TEST_F(RaceWorld, RidersMeetInTheRaceTick) {
     reset({kSlotRobot, kSlotRobot});
+    hand_driven();
     g_race.start_tick = g_race.tick;
     Bike* ahead = g_race.bikes[0];
     Bike* behind = g_race.bikes[1];

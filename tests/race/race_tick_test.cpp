@@ -181,6 +181,7 @@ void scripted_controls(int t) {
 std::vector<State> scripted_race(int ticks) {
     RaceWorld::reset({kSlotLocalHuman, kSlotRobot, kSlotRobot125, kSlotRobot}, 777);
     g_race.start_tick = 128;  // the gates drop after a second
+    g_race_ops.drive_robot = [](Bike*) {};  // every bike rides the script
     std::vector<State> states;
     for (int t = 0; t < ticks; t++) {
         scripted_controls(t);

@@ -144,8 +144,13 @@ TEST_F(RaceWorld, AScriptedRideRoundTheDefaultTrackPassesEveryGateAndTimesItsLap
     // each stored line's times run from the gate before its segment.
     int stored = 0;
     for (int m = 0; m + 1 < f + n; m++) {
-        const LineSlot& s = ai_line_group_slots(ai_line_group(m))[0];
-        if (s.count == 0) continue;
+        // The rider's line is the group's newest: the track's own lines were read before the race.
+        const LineSlot* slots = ai_line_group_slots(ai_line_group(m));
+        const LineSlot* newest = &slots[0];
+        for (int i = 1; i < kLineSlotsPerSegment; i++)
+            if (slots[i].id > newest->id) newest = &slots[i];
+        const LineSlot& s = *newest;
+        if (s.count == 0 || s.uses != 0) continue;
         stored++;
         int from = m > 0 ? passed_at[size_t(m) - 1] : 0;
         EXPECT_EQ(s.middle_time, passed_at[size_t(m)] - from) << m;

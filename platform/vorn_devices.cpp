@@ -84,6 +84,21 @@ uint32_t vorn_device_id(VornWindow* w, const char* name) {
     return 0;
 }
 
+void vorn_device_init(VornWindow* w, VornDevice* d, const char* name, int32_t axes, int32_t buttons,
+                      const VornDeviceOps& ops, void* user) {
+    d->name = name;
+    d->id = vorn_device_id(w, name);
+    d->axis_count = axes;
+    d->button_count = buttons;
+    d->enable_buttons = ops.enable_buttons;
+    d->open = ops.open;
+    d->close = ops.close;
+    d->read_axis = ops.read_axis;
+    d->poll = ops.poll;
+    d->destroy = ops.destroy;
+    d->user = user;
+}
+
 int vorn_device_add(VornWindow* w, VornDevice* device) {
     if (!w || !device) return 0;
     device->window = w;
@@ -176,15 +191,8 @@ int vorn_cursor_device_add(VornWindow* w) {
     if (!w) return 0;
     VornDevice* d = new (std::nothrow) VornDevice{};
     if (!d) return 0;
-    d->name = "cursor";
-    d->id = vorn_device_id(w, d->name);
-    d->axis_count = 2;
-    d->enable_buttons = cursor_yes;
-    d->open = cursor_yes;
-    d->close = cursor_nothing;
-    d->read_axis = cursor_read;
-    d->poll = cursor_nothing;
-    d->destroy = cursor_destroy;
+    vorn_device_init(w, d, "cursor", 2, 0,
+                     {cursor_yes, cursor_yes, cursor_nothing, cursor_read, cursor_nothing, cursor_destroy}, nullptr);
     vorn_device_add(w, d);
     vorn_alias_add("cursor-x", "cursor.axis[0]");
     vorn_alias_add("cursor-y", "cursor.axis[1]");
@@ -224,17 +232,8 @@ int vorn_mouse_device_add(VornWindow* w) {
         return 0;
     }
     VornDevice* d = &m->dev;
-    d->name = "Mouse";
-    d->id = vorn_device_id(w, d->name);
-    d->axis_count = 2;
-    d->button_count = 3;
-    d->enable_buttons = cursor_yes;
-    d->open = cursor_yes;
-    d->close = cursor_nothing;
-    d->read_axis = mouse_read;
-    d->poll = mouse_poll;
-    d->destroy = mouse_destroy;
-    d->user = m;
+    vorn_device_init(w, d, "Mouse", 2, 3, {cursor_yes, cursor_yes, cursor_nothing, mouse_read, mouse_poll, mouse_destroy},
+                     m);
     m->last_buttons = w->input.mouse_buttons;
     w->input.rel_x = w->input.rel_y = 0;
     vorn_log("Mouse (pointer of the window)\n");

@@ -37,6 +37,19 @@ void vorn_axis_close(VornAxis* axis);
 const char* const* vorn_axis_names(VornWindow* w);
 int vorn_axis_names_add(VornWindow* w, const char* name);
 
+// What one kind of device does: the six operations of its records.
+struct VornDeviceOps {
+    int (*enable_buttons)(VornDevice* d);
+    int (*open)(VornDevice* d);
+    void (*close)(VornDevice* d);
+    int32_t (*read_axis)(VornDevice* d, int32_t index);
+    void (*poll)(VornDevice* d);
+    void (*destroy)(VornDevice* d);
+};
+// Fills a zeroed record: name (kept by the caller for the record's life), its
+// id on the window, counts, operations and the kind's own state. Not yet listed.
+void vorn_device_init(VornWindow* w, VornDevice* d, const char* name, int32_t axes, int32_t buttons,
+                      const VornDeviceOps& ops, void* user);
 // Pushes the device on the window's list (newest first); 1.
 int vorn_device_add(VornWindow* w, VornDevice* device);
 // A free device id from the name, 0 when none is free.

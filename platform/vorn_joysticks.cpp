@@ -21,7 +21,7 @@
 namespace {
 
 struct Joystick {
-    VornDevice dev;
+    VornDevice dev{};
     SDL_Joystick* js = nullptr;  // NULL while unplugged
     SDL_JoystickID instance = -1;
     SDL_JoystickGUID guid{};
@@ -120,17 +120,7 @@ void joystick_add(VornWindow* w, int index, int number) {
     j->guid = SDL_JoystickGetGUID(js);
     vorn_device_name_make(w, instance, j->name);
     VornDevice* d = &j->dev;
-    d->name = j->name;
-    d->id = vorn_device_id(w, d->name);
-    d->axis_count = axes;
-    d->button_count = buttons;
-    d->enable_buttons = js_yes;
-    d->open = js_yes;
-    d->close = js_nothing;
-    d->read_axis = js_read;
-    d->poll = js_poll;
-    d->destroy = js_destroy;
-    d->user = j;
+    vorn_device_init(w, d, j->name, axes, buttons, {js_yes, js_yes, js_nothing, js_read, js_poll, js_destroy}, j);
     for (int b = 0; b < buttons; b++) j->buttons[size_t(b)] = SDL_JoystickGetButton(js, b) ? 1 : 0;
     for (int a = 0; a < axes; a++) {
         char axis[256];

@@ -74,8 +74,8 @@ void product_name(SDL_Joystick* js, char* out, size_t cap) {
 // Counts held within what names can reach, with the log's warning beyond.
 int capped(int count, int cap, const char* what) {
     if (count <= cap) return count < 0 ? 0 : count;
-    vorn_log("Wow! This thing has a lot of %s!\nThe first ignored %.6s is called \"%s %d\"\n", what, what,
-             std::strcmp(what, "axes") == 0 ? "axis" : "button", cap);
+    const char* one = std::strcmp(what, "axes") == 0 ? "axis" : "button";
+    vorn_log("Wow! This thing has a lot of %s!\nThe first ignored %s is called \"%s %d\"\n", what, one, one, cap);
     return cap;
 }
 
@@ -189,6 +189,8 @@ int vorn_di_roll_call(VornWindow* w) {
         return 0;
     }
     if (!w->joysticks_started) {
+        // The quit signals are ours (vorn_signals); SDL's event system must not take them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
             vorn_log("Can't open direct input library\n");
             vorn_log("(%.200s)\n", SDL_GetError());

@@ -137,4 +137,24 @@ TEST_F(Joysticks, AStickPluggedInLaterIsAddedWithItsAxes) {
     EXPECT_NE(log().find("Joystick 1 (Late Pad)\n"), std::string::npos);
 }
 
+TEST_F(Joysticks, CountsStopWhereNamesReach) {
+    VirtualPad big("Big Wheel", 101, 300);
+    HeadlessWindow w;
+    std::string text = log();
+    EXPECT_NE(text.find("Wow! This thing has a lot of axes!\nThe first ignored axis is called \"axis 100\"\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Wow! This thing has a lot of buttons!\nThe first ignored button is called \"button 256\"\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("100 axes, 256 keys\n"), std::string::npos);
+    VornAxis* last = vorn_axis_open(w, "Joystick1 axis 99");
+    EXPECT_NE(last, nullptr);
+    vorn_axis_close(last);
+    EXPECT_EQ(vorn_axis_open(w, "Joystick1 axis 100"), nullptr);
+    uint32_t code = 0, first = 0;
+    ASSERT_EQ(vorn_key_code(w, &first, "Joystick1 button 0"), 1);
+    ASSERT_EQ(vorn_key_code(w, &code, "Joystick1 button 255"), 1);
+    EXPECT_EQ(code, first + 255);  // still within the device's id
+    EXPECT_EQ(code & 0xffff0000u, first);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "editor/editor_brush.h"
 #include "editor/editor_panel.h"
 #include "editor/editor_state.h"
+#include "editor/editor_tools.h"
 #include "editor/editor_undo.h"
 #include "editor/editor_view.h"
 #include "engine/menu_keys.h"
@@ -91,6 +92,16 @@ void BM_EditorStrokeTick(benchmark::State& state) {
     start_editor();
     g_editor.tool = tool;
     g_edit_panel.strength.value = double(state.range(1));
+    if (tool >= kToolLinearPaint && tool <= kToolRadialAdd) {
+        // A gradient across the terrain with its profile taken from the
+        // rolling ground: a point every few cells, curves between them.
+        edit_gradient_new();
+        Gradient* g = edit_selected_gradient();
+        g->sx = g->sz = 100.0f;
+        g->ex = g->ez = g_terrain.world_size - 100.0f;
+        edit_gradient_set_from_terrain();
+        state.counters["profile_points"] = double(g->points.count);
+    }
     edit_key(int(VORN_EV_MOUSE_LEFT), 1);
     double longest = 0, total = 0;
     int64_t ticks = 0, passes = 0;
@@ -134,6 +145,7 @@ void tools(benchmark::internal::Benchmark* b) {
     b->Args({kToolSmooth, 5});
     b->Args({kToolSmudge, 5});
     b->Args({kToolLinearPaint, 0});
+    b->Args({kToolRadialPaint, 0});
     b->Args({kToolSnap, 5});
     b->Iterations(256);
 }

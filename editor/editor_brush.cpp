@@ -17,12 +17,16 @@ namespace {
 // Work units of a pass, about a nanosecond each on a current desktop: the
 // vertex itself (its distance, weight and write), its reshade (a vertex
 // normal of eight triangles), a row of the Smooth disc moved on by one
-// column, one sample of the Smudge path, one coarse Snap height.
+// column, one sample of the Smudge path, one coarse Snap height, one
+// gradient value.
 constexpr int32_t kVertexCost = 10;
 constexpr int32_t kReshadeCost = 70;
 constexpr int32_t kSmoothRowCost = 4;
 constexpr int32_t kSmudgeSampleCost = 16;
 constexpr int32_t kSnapCost = 20;
+// The gradient's painting value: a halving search among the profile's points
+// (a profile taken from the ground has one a cell) and a cubic.
+constexpr int32_t kGradientValueCost = 40;
 constexpr int32_t kMaxSmoothRadius = 1024;
 
 int32_t clamp_index(float v, int32_t hi) {
@@ -232,6 +236,12 @@ void edit_write_height(TerrainRecord* t, int32_t x, int32_t z, float v) {
     t->heights[int64_t(z) * t->n + x] = v;
 }
 
+float edit_start_surface(float x, float z) {
+    const TerrainRecord* t = g_editor.terrain;
+    if (!t || !g_editor.start_heights) return 0.0f;
+    return start_surface(t, g_editor.start_heights, x, z);
+}
+
 bool edit_brush_begin() {
     EditorState& e = g_editor;
     TerrainRecord* t = e.terrain;
@@ -274,6 +284,8 @@ bool edit_brush_begin() {
         p.cost_per_vertex += kSmoothRowCost * (2 * p.smooth_radius - 1);
     } else if (p.tool == kToolSmudge) {
         p.cost_per_vertex += kSmudgeSampleCost * int32_t(std::ceil(2.0f * p.strength));
+    } else if (is_gradient_tool(p.tool)) {
+        p.cost_per_vertex += kGradientValueCost;
     }
     e.pass = p;
     start_pass(e.pass);

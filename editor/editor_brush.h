@@ -24,6 +24,11 @@ bool edit_pointer_map_point(float* x, float* z);
 // include the value (never narrowed) and the height is stored.
 void edit_write_height(TerrainRecord* t, int32_t x, int32_t z, float v);
 
+// The stroke-start surface (the heights at the last undo push) at map point
+// (x, z), between the samples by the terrain's own triangles; 0 when the
+// editor is not started.
+float edit_start_surface(float x, float z);
+
 // Work units a tick may spend on a pass (about 2.5 ms on a current desktop,
 // a third of the tick); a pass that needs more goes on in the next ticks.
 constexpr int64_t kPassWorkPerTick = 2500000;

@@ -136,6 +136,12 @@ struct EditorFixture : ::testing::Test {
         point(int(std::lround((x - g_editor.view_x) / span * h)) + g_race.frame_width / 2,
               int(std::lround((z - g_editor.view_z) / span * h)) + g_race.frame_height / 2);
     }
+    // The pointer exactly on map point (x, z): the view is centred there.
+    void at(float x, float z) {
+        g_editor.view_x = x;
+        g_editor.view_z = z;
+        point(g_race.frame_width / 2, g_race.frame_height / 2);
+    }
     void layout() { edit_panel_draw(); }
     // The pointer in the middle of a panel widget's rectangle.
     void point_widget(int32_t i) {

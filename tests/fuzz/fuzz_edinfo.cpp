@@ -1,9 +1,11 @@
 // The editor's "edinfo" reader over any bytes (into the editor's gradients):
 // bounded gradient and point counts, every number finite and within bounds,
-// distances strictly increasing; and the writer's text, read back, writes
+// distances strictly increasing; every profile value, slope and painting
+// value of what was read finite; and the writer's text, read back, writes
 // the same text again.
 #include "editor/editor_edinfo.h"
 #include "editor/editor_state.h"
+#include "editor/editor_tools.h"
 #include "editor/editor_view.h"
 #include "engine/scan.h"
 
@@ -39,6 +41,39 @@ void check() {
     }
 }
 
+// The gradients' values where painting asks for them: at and between the
+// points, before and beyond them, on and beside the gradient's line.
+void evaluate() {
+    EditorState& e = g_editor;
+    const int32_t selected = e.gradient;
+    auto finite = [](float v) {
+        if (!std::isfinite(v)) std::abort();
+    };
+    for (int32_t i = 0; i < e.gradients.count && i < 16; i++) {
+        e.gradient = i;
+        const Gradient* g = edit_gradient_at(i);
+        const ProfilePoint* p = vorn_array_items<ProfilePoint>(&g->points);
+        const int32_t n = g->points.count;
+        for (int32_t j = -1; j <= n && j < 64; j++) {
+            finite(edit_gradient_point_slope(j));
+            finite(edit_gradient_hermite(j, 0.5f));
+            if (j >= 0 && j < n) {
+                finite(edit_gradient_profile_eval(p[j].d));
+                float next = j + 1 < n ? p[j + 1].d : p[j].d + 1.0f;
+                finite(edit_gradient_profile_eval((p[j].d + next) / 2));
+            }
+        }
+        const float xs[] = {g->sx, g->ex, (g->sx + g->ex) / 2, g->sx - 7.0f, g->ex + 1.0e6f};
+        const float zs[] = {g->sz, g->ez, g->sz + 3.0f, g->ez - 1.0e6f};
+        for (float x : xs)
+            for (float z : zs) {
+                finite(edit_gradient_linear_value(x, z));
+                finite(edit_gradient_radial_value(x, z));
+            }
+    }
+    e.gradient = selected;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     edit_free();
     read(std::string_view(reinterpret_cast<const char*>(data), size));
     check();
+    evaluate();
     // "%f" keeps six decimals, so points closer than that may merge once;
     // from then on the text is stable.
     std::string text = edit_edinfo_text();

@@ -3,14 +3,13 @@
 
 #include "bike/bike_settings.h"
 #include "engine/settings.h"
+#include "race/net_client.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-int g_setup_arcade_disabled = 0;
-int g_setup_rider_info_changed = 0;
 
 namespace {
 
@@ -73,7 +72,7 @@ void cfg_handling_preset_apply() {
     cfg_handling_preset(std::isfinite(v) ? int(std::trunc(std::clamp(v, -1e6, 1e6))) : 100);
 }
 
-int cfg_arcade_value() { return g_setup_arcade_disabled ? 0 : index_of(g_settings.arcade); }
+int cfg_arcade_value() { return g_net.no_arcade ? 0 : index_of(g_settings.arcade); }
 
 int cfg_stop_wheelies_value() {
     static constexpr int kBits[] = {0, 3, 2};

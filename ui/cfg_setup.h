@@ -60,11 +60,10 @@ struct SetupCall {
 };
 constexpr int kSetupCalls = 31;
 
-// Set by the online client while the server has turned arcade physics off.
-extern int g_setup_arcade_disabled;
-// Set whenever the bike model, rider name, number or a graphics choice
-// changes in the menus: the online client resends the rider's identity and clears it.
-extern int g_setup_rider_info_changed;
+// The menus set g_net.rider_info_changed whenever the bike model, rider name,
+// number or a graphics choice changes: the online client resends the rider's
+// identity and clears it. While the server has turned arcade physics off
+// (g_net.no_arcade) the arcade setting pushes 0.
 
 // The calls that push the setup, in order. Every value is finite and within
 // the range of its setter, whatever the settings hold.

@@ -11,6 +11,7 @@
 #include "platform/vorn_window.h"
 #include "race/app_main.h"
 #include "race/controls.h"
+#include "race/net_client.h"
 #include "ui/cfg_display.h"
 #include "ui/cfg_setup.h"
 #include "ui/menu.h"
@@ -123,7 +124,7 @@ void bike_draw() {
 void bike_changed(int before) {
     if (S.bike.index == before) return;
     cfg_bike_graphics_rebuild();
-    g_setup_rider_info_changed = 1;
+    g_net.rider_info_changed = 1;
 }
 
 void bike_key(uint32_t code) {
@@ -143,7 +144,7 @@ void bike_key(uint32_t code) {
     }
     if (row == 4 || row == 5) {
         widget_textfield_key(row == 4 ? &S.name : &S.number, code);
-        g_setup_rider_info_changed = 1;
+        g_net.rider_info_changed = 1;
     }
     if (row >= 6 && row <= 9) {
         MenuOption* o = kGraphicsChoices[row - 6];
@@ -151,7 +152,7 @@ void bike_key(uint32_t code) {
             menu_chooser_open(kGraphicsChoosers[row - 6], o, menu_chooser_store);
         else
             widget_option_key(o, code);
-        g_setup_rider_info_changed = 1;
+        g_net.rider_info_changed = 1;
     }
     if (row == 10 && code == '*') {
         menu_set_screen(kMenuStabilitySetup);
@@ -469,7 +470,7 @@ void menu_bike_chosen(int index) {
     if (index == S.bike.index || index < 0 || index >= S.bike.count) return;
     S.bike.index = index;
     cfg_bike_graphics_rebuild();
-    g_setup_rider_info_changed = 1;
+    g_net.rider_info_changed = 1;
 }
 
 void menu_video_mode_switch(VornWindow* w) {

@@ -2,6 +2,8 @@
 
 #include "engine/settings.h"
 #include "race/app_hooks.h"
+#include "race/net_client.h"
+#include "race/play_state.h"
 #include "ui/cfg_display.h"
 #include "ui/cfg_file.h"
 #include "ui/cfg_setup.h"
@@ -26,6 +28,9 @@ void ui_hooks_install() {
     g_app_hooks.texture_lists_build = cfg_texture_lists_build;
     g_app_hooks.setting_texture = cfg_setting_texture;
     g_app_hooks.apply_bike_setup = cfg_apply_bike_setup;
+    // The online client holds a changed rider identity back while the player
+    // is still choosing it.
+    g_net_hooks.rider_setup_open = [] { return int(g_menu.screen == kMenuBikeSetup || g_menu.screen == kMenuChooser); };
     cfg_setup_items_build();
     menu_install();
 }

@@ -6,6 +6,7 @@
 #include "platform/vorn_window.h"
 #include "race/app_hooks.h"
 #include "race/controls.h"
+#include "race/net_client.h"
 #include "ui/cfg_display.h"
 #include "ui/cfg_file.h"
 #include "ui/cfg_setup.h"
@@ -131,9 +132,9 @@ TEST_F(Setup, PushCallsInOrderWithTheirArguments) {
         {"stop_wheelies", 0, 2},    {"arcade_physics", 0, 1}, {"front_abs", 0, 1}, {"rider_mass_split", 0, 0.33f},
     };
     for (const Arg& a : args) EXPECT_FLOAT_EQ(find(v, a.name)->args[a.index], a.value) << a.name << a.index;
-    g_setup_arcade_disabled = 1;
+    g_net.no_arcade = 1;
     EXPECT_EQ(find(calls(), "arcade_physics")->args[0], 0);
-    g_setup_arcade_disabled = 0;
+    g_net.no_arcade = 0;
 }
 
 TEST_F(Setup, PushedValuesAreFiniteAndInRange) {
@@ -329,16 +330,16 @@ TEST_F(SetupMenus, BikeChoicesAndTheRiderIdentity) {
     g_settings.bike_texture.items = variants;
     g_settings.bike_texture.count = 2;
     g_settings.bike_texture.index = 1;
-    g_setup_rider_info_changed = 0;
+    g_net.rider_info_changed = 0;
     menu_bike_chosen(g_settings.bike.index);  // the same bike: the choice stays
     EXPECT_EQ(g_settings.bike_texture.index, 1);
-    EXPECT_EQ(g_setup_rider_info_changed, 0);
+    EXPECT_EQ(g_net.rider_info_changed, 0);
     const int before = g_settings.bike.index;
     open(kMenuBikeSetup, 3);
     frame({"right"});
     EXPECT_EQ(g_settings.bike.index, before + 1);
     EXPECT_EQ(g_settings.bike_texture.index, 0);
-    EXPECT_EQ(g_setup_rider_info_changed, 1);
+    EXPECT_EQ(g_net.rider_info_changed, 1);
     open(kMenuBikeSetup, 3);
     frame({"enter"});
     EXPECT_EQ(g_menu.screen, kMenuChooser);

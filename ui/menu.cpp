@@ -8,6 +8,7 @@
 #include "engine/race_state.h"
 #include "race/app_hooks.h"
 #include "race/controls.h"
+#include "ui/console.h"
 #include "world/track.h"
 
 #include <algorithm>
@@ -193,6 +194,7 @@ void menu_install() {
     menu_framework_install();
     menu_chooser_install();
     menu_race_install();
+    con_install();
     g_app_hooks.menu_draw = menu_draw;
     g_app_hooks.menu_key = menu_key;
     g_app_hooks.menu_pointer_hover = menu_pointer_hover;

@@ -22,6 +22,7 @@ struct RenderOptions {
     float terrain_detail = 0.02f;
     float lod_bias = 0;
     float lod_scale = 1.0f;
+    int model_detail = 50;             // 0..100; 10 or less culls far statues
 };
 
 extern RenderOptions g_render;

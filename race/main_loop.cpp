@@ -167,6 +167,7 @@ void draw_frame(MainLoop* L, VornFrame* f) {
         scene_set_projection(float(f->width), float(f->height), fov);
     loop_phase("Draw\n");
     g_view_state.published = 0;
+    for (int i = 0; i < 3; i++) g_view_cameras.chase_center[i] = L->opt.chase_center[i];
     view_draw(L->view, L->opt.hud_shown != 0, !headless);
     loop_phase("Draw Info\n");
     if (L->opt.hud_shown) g_app_hooks.hud_draw_info();
@@ -287,7 +288,8 @@ void loop_tick(MainLoop* L) {
                     race_time_trial_restart();
                 apply_local_controls(L);
             } else {
-                view_camera_control(L->view, L->input);
+                view_camera_control(L->view, L->input, viewed_has_bike() ? g_race.bikes[g_viewed_slot] : nullptr,
+                                    L->paused != 0);
             }
         }
     }

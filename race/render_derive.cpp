@@ -18,6 +18,7 @@ void render_options_from_settings(RenderOptions* r) {
     // A ground detail of 0 would make the error bound infinite.
     r->terrain_detail = float(0.125 / std::max(app_setting("ground_detail"), 1.0));
     double md = app_setting("model_detail");
+    r->model_detail = int(std::clamp(md, 0.0, 100.0));
     r->lod_bias = float(50 - 50 * std::clamp((md - 10) * 0.05, 0.0, 1.0));
     double s = std::clamp(100 - md, 0.0, 100.0) * 0.02;
     if (s > 1) s = s * s * s;

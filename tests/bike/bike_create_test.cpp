@@ -489,3 +489,45 @@ TEST_F(BikeCreate, TheStockShapesComeFromTheData) {
 }
 
 }  // namespace
+
+namespace {
+
+// Skin variants of a model from the data set: the variant, then its file name
+// in the texture's folder, each miss warned about when asked.
+TEST(BikeAssets, ModelVariantsFallBackToTheTexturesFolderWithWarnings) {
+    TempDir home, logs;
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    setenv("QV_HOME", SKARVO_GAME_DIR, 1);
+    vfs_reset_for_tests();
+    vorn_log_directive((logs.path() + "log.txt").c_str());
+    struct Case {
+        const char* texture;
+        int warn;
+        bool loads;
+        const char* message;  // NULL: none
+    };
+    const Case cases[] = {
+        {nullptr, 1, true, nullptr},      // the model itself
+        {"plain.png", 1, true, nullptr},  // no variant name: the model itself
+        {"gear-blue-x.png", 1, false, "Warning: Can't load @rider_body-blue.zm\n"},
+        {"skins/gear-blue-x.png", 1, false, "Warning: Can't load @rider_body-blue.zm or skins/rider_body-blue.zm\n"},
+        {"skins/gear-green-x.png", 0, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texture ? c.texture : "no texture");
+        EXPECT_EQ(bike_load_model_variant("@rider_body.zm", c.texture, c.warn) != nullptr, c.loads);
+    }
+    EXPECT_EQ(bike_load_model_variant("@no_such_part.zm", nullptr, 1), nullptr);
+    vorn_log_close();
+    const std::string log = logs.read("log.txt");
+    for (const Case& c : cases)
+        if (c.message) {
+            EXPECT_NE(log.find(c.message), std::string::npos) << c.message << " in\n" << log;
+        }
+    EXPECT_NE(log.find("Warning: Can't load @no_such_part.zm\n"), std::string::npos);
+    EXPECT_EQ(log.find("green"), std::string::npos) << "no warning asked";
+    vfs_reset_for_tests();
+    unsetenv("QV_HOME");
+}
+
+}  // namespace

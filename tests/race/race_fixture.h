@@ -26,13 +26,18 @@ struct RaceWorld : ::testing::Test {
         setenv("XDG_DATA_HOME", home.path().c_str(), 1);
         setenv("QV_HOME", SKARVO_GAME_DIR, 1);
         vfs_reset_for_tests();
+        create_world();
+    }
+    // The race world as start-up makes it with Rabbit Hill the one track; no
+    // "--track": no race yet.
+    static void create_world() {
         race_control_reset_run_state();
         app_hooks_reset();
         g_race_ops = RaceOps{};
         g_tracks.tracks = {{"rabbithill", "Rabbit Hill"}};
         g_tracks.current = 0;
         g_race.tick = 0;
-        race_world_create();  // no "--track": no race yet
+        race_world_create();
     }
     void TearDown() override {
         g_race_ops = RaceOps{};

@@ -19,6 +19,7 @@
 #include "world/track_objects.h"
 
 #include "support/gl_frame.h"
+#include "view_projection.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -268,15 +269,7 @@ struct DefaultTrack : SceneWindow {
         return read_frame(name);
     }
     // Where a world point falls in the window (GL rows), from the view.
-    bool project(const float p[3], float* x, float* y) const {
-        float v[3];
-        for (int i = 0; i < 3; i++)
-            v[i] = (p[0] - eye[0]) * m[i] + (p[1] - eye[1]) * m[3 + i] + (p[2] - eye[2]) * m[6 + i];
-        if (v[2] >= 0) return false;
-        *x = (v[0] / -v[2] + g_race.frustum_hx) / (2 * g_race.frustum_hx) * float(width);
-        *y = (v[1] / -v[2] + g_race.frustum_hy) / (2 * g_race.frustum_hy) * float(height);
-        return true;
-    }
+    bool project(const float p[3], float* x, float* y) const { return view_project(eye, m, p, width, height, x, y); }
 };
 
 TEST_F(DefaultTrack, SkyAboveGroundBelowAndTheStartFlaggerInFront) {

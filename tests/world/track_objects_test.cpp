@@ -1,5 +1,11 @@
 #include "world_fixture.h"
 
+#include "world/statue_draw.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <cmath>
 
 namespace {
@@ -151,3 +157,76 @@ TEST_F(TrackObjectsTest, SuffixedTextureNeedsTheEnding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every (cell, statue) pair of the grid, to compare with what it should hold.
+std::vector<std::pair<int, int32_t>> grid_entries() {
+    std::vector<std::pair<int, int32_t>> e;
+    for (int z = 0; z < kStatueGridCells; z++)
+        for (int x = 0; x < kStatueGridCells; x++) {
+            const DynArray& cell = g_objects.statue_grid[z][x];
+            for (int32_t i = 0; i < cell.count; i++) e.push_back({z * 8 + x, vorn_array_items<int32_t>(&cell)[i]});
+        }
+    std::sort(e.begin(), e.end());
+    return e;
+}
+
+}  // namespace
+
+TEST_F(TrackObjectsTest, StatueGridFollowsAddsMovesAndRemovals) {
+    const float w = t->world_size;
+    const int32_t a = track_statue_add(w / 2, 0, 3 * w / 8, 0, nullptr, nullptr, "@box.shp");   // cells x 3-4, z 2
+    const int32_t b = track_statue_add(w / 16, 0, w / 16, 0, nullptr, nullptr, "@box.shp");     // the corner cell
+    const int32_t c = track_statue_add(7 * w / 8, 0, w / 2, 0, nullptr, nullptr, "@box.shp");   // x 7, z 3-4
+    statue_grid_rebuild();
+    using E = std::vector<std::pair<int, int32_t>>;
+    EXPECT_EQ(grid_entries(), (E{{0, b}, {2 * 8 + 3, a}, {2 * 8 + 4, a}, {3 * 8 + 7, c}, {4 * 8 + 7, c}}));
+
+    // Moved, then the first removed with the last taking its index (as the editor deletes).
+    track_statue(b)->x = 3 * w / 4;  // cell 6 in x
+    statue_grid_rebuild();
+    EXPECT_EQ(grid_entries(), (E{{6, b}, {2 * 8 + 3, a}, {2 * 8 + 4, a}, {3 * 8 + 7, c}, {4 * 8 + 7, c}}));
+    g_track_assets.shape_free(track_statue(a)->shape);
+    *track_statue(a) = *track_statue(c);
+    g_objects.statues.count--;
+    statue_grid_rebuild();
+    EXPECT_EQ(grid_entries(), (E{{6, b}, {3 * 8 + 7, a}, {4 * 8 + 7, a}}));
+    // A rebuild of an unchanged list gives the same grid, not a second copy.
+    statue_grid_rebuild();
+    EXPECT_EQ(grid_entries().size(), 3u);
+}
+
+TEST_F(TrackObjectsTest, StatuesAreCulledByDetailAndTurnToAFarEye) {
+    Statue s{};
+    s.x = 100, s.y = 0, s.z = 0;
+    struct Cull {
+        float eye_x;
+        int detail;
+        bool culled;
+    };
+    for (const Cull& k : {Cull{100 + 19, 1, false}, Cull{100 + 21, 1, true}, Cull{100 + 499, 5, false},
+                          Cull{100 + 501, 5, true}, Cull{100 + 5000, 11, false}, Cull{100 + 1e6f, 50, false}}) {
+        const float eye[3] = {k.eye_x, 0, 0};
+        EXPECT_EQ(statue_culled(s, eye, k.detail), k.culled) << k.eye_x << " at detail " << k.detail;
+    }
+
+    // Facing distance 16 (bias 0, scale 1): turned once the eye is 16 ft away or more.
+    s.facing_distance = 16;
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) s.orientation[r][c] = r == c ? 1.0f : 0.0f;
+    const float far_eye[3] = {100, 0, 20};  // along +z
+    EXPECT_EQ(statue_face_eye(&s, far_eye, 0, 1), 1);
+    // Its forward axis (third column) points at the eye, up stays up.
+    EXPECT_NEAR(s.orientation[2][2], 1, 1e-6f);
+    EXPECT_NEAR(s.orientation[1][1], 1, 1e-6f);
+    EXPECT_NEAR(s.orientation[0][0], 1, 1e-6f);
+    const float side_eye[3] = {100 + 30, 0, 0};  // along +x
+    EXPECT_EQ(statue_face_eye(&s, side_eye, 0, 1), 1);
+    EXPECT_NEAR(s.orientation[0][2], 1, 1e-6f);
+    EXPECT_NEAR(s.orientation[2][0], -1, 1e-6f);  // right = up x forward
+    // Closer than 16 ft it keeps the last turn.
+    const float near_eye[3] = {100, 0, -10};
+    EXPECT_EQ(statue_face_eye(&s, near_eye, 0, 1), 0);
+    EXPECT_NEAR(s.orientation[0][2], 1, 1e-6f);
+}

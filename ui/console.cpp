@@ -12,6 +12,7 @@
 #include "engine/settings.h"
 #include "engine/vfs.h"
 #include "race/camera_path.h"
+#include "race/views.h"
 #include "race/cmdline.h"
 #include "race/demo.h"
 #include "race/frame_timing.h"
@@ -170,9 +171,9 @@ int cmd_camangle(std::string_view args) {
         util_print_message("Usage: camangle <yaw> <pitch>");
         return 1;
     }
-    g_free_camera.yaw_rate = g_free_camera.pitch_rate = 0;
-    g_free_camera.yaw = yaw * kPi / 180;
-    g_free_camera.pitch = pitch * kPi / 180;
+    g_view_cameras.free_yaw_speed = g_view_cameras.free_pitch_speed = 0;
+    g_view_cameras.free_yaw = yaw * kPi / 180;
+    g_view_cameras.free_pitch = pitch * kPi / 180;
     util_print_message("Camera aimed");
     return 1;
 }
@@ -283,8 +284,8 @@ int cmd_listkeys(std::string_view) {
 }
 
 int cmd_togglekeycam(std::string_view) {
-    g_free_camera.keycam = !g_free_camera.keycam;
-    print_toggle("Keycam mode", g_free_camera.keycam);
+    g_view_cameras.path_play = !g_view_cameras.path_play;
+    print_toggle("Keycam mode", g_view_cameras.path_play);
     return 1;
 }
 
@@ -436,9 +437,9 @@ void con_sendfile(const char* line) {
 
 void con_keyframe_add() {
     if (!g_camera_path.data && !vorn_array_init(&g_camera_path, sizeof(CameraKeyframe))) return;
-    const float y = g_free_camera.yaw, p = g_free_camera.pitch;
+    const float y = g_view_cameras.free_yaw, p = g_view_cameras.free_pitch;
     CameraKeyframe k = {};
-    memcpy(k.position, g_free_camera.position, sizeof k.position);
+    memcpy(k.position, g_view_cameras.free_position, sizeof k.position);
     k.rotation[0] = std::cos(y / 2) * std::sin(p / 2);
     k.rotation[1] = std::sin(y / 2) * std::cos(p / 2);
     k.rotation[2] = -std::sin(y / 2) * std::sin(p / 2);

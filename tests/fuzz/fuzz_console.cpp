@@ -10,6 +10,7 @@
 #include "engine/settings.h"
 #include "engine/vfs_index.h"
 #include "race/camera_path.h"
+#include "race/views.h"
 #include "race/play_state.h"
 #include "ui/console.h"
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.scroll < 0 || s.scroll > kConScrollMax) __builtin_trap();
     if (int(strlen(s.input)) > kConLineBytes - 1) __builtin_trap();
     if (!std::isfinite(g_settings.fov.value) || g_settings.fov.value < 10 || g_settings.fov.value > 170) __builtin_trap();
-    if (!std::isfinite(g_free_camera.yaw) || !std::isfinite(g_free_camera.pitch)) __builtin_trap();
+    if (!std::isfinite(g_view_cameras.free_yaw) || !std::isfinite(g_view_cameras.free_pitch)) __builtin_trap();
     if (g_camera_path.count > 4096) g_camera_path.count = 0;  // bounded between inputs
     return 0;
 }

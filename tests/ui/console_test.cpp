@@ -10,6 +10,7 @@
 #include "engine/vfs_index.h"
 #include "platform/vorn_log.h"
 #include "race/camera_path.h"
+#include "race/views.h"
 #include "race/demo.h"
 #include "race/frame_timing.h"
 #include "race/play_state.h"
@@ -68,7 +69,7 @@ struct Console : ::testing::Test {
         g_menu_keys.cursor_left = 1005, g_menu_keys.cursor_right = 1006;
         con_reset();
         g_camera_path.count = 0;
-        g_free_camera = {};
+        g_view_cameras = ViewCameras();
         g_race.tick = 0;
         g_viewed_slot = kRiderSlots;
         g_time_trial = 0;
@@ -156,14 +157,14 @@ TEST_F(Console, CommandsChangeTheirState) {
     con_exec("/fov 3");
     EXPECT_EQ(g_settings.fov.value, 10);
     con_exec("/camangle 90 -45");
-    EXPECT_NEAR(g_free_camera.yaw, M_PI / 2, 1e-6);
-    EXPECT_NEAR(g_free_camera.pitch, -M_PI / 4, 1e-6);
+    EXPECT_NEAR(g_view_cameras.free_yaw, M_PI / 2, 1e-6);
+    EXPECT_NEAR(g_view_cameras.free_pitch, -M_PI / 4, 1e-6);
     g_frame_stats.histogram[0] = 3, g_frame_stats.histogram[7] = 5;
     con_exec("/fpshist");
     EXPECT_EQ(last_message(), "128=3 64=0 32=0 16=0 8=0 4=0 2=0 1=5 ");
     EXPECT_EQ(g_frame_stats.histogram[0], 0);
     con_exec("/togglekeycam");
-    EXPECT_EQ(g_free_camera.keycam, 1);
+    EXPECT_EQ(g_view_cameras.path_play, 1);
     EXPECT_EQ(last_message(), "Keycam mode ON");
     con_exec("/messagelines 5000");
     EXPECT_EQ(g_settings.message_lines, kMessageRingLines);
@@ -223,7 +224,7 @@ TEST_F(Console, KeyframesStaySortedAndDeleteAroundTheTick) {
         con_keyframe_add();
     }
     EXPECT_EQ(ticks(), (std::vector<int>{100, 150, 200, 200}));
-    g_free_camera.yaw = float(M_PI), g_free_camera.pitch = 0;
+    g_view_cameras.free_yaw = float(M_PI), g_view_cameras.free_pitch = 0;
     g_race.tick = 300;
     con_exec("/addkey");
     const CameraKeyframe& k = vorn_array_items<CameraKeyframe>(&g_camera_path)[4];

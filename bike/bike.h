@@ -153,6 +153,9 @@ struct Bike {
     char number_text[8];
     int32_t rider_slot;
     int32_t last_bike_contact_tick;
+    // The bike's reach (ft) as measured in the pair pass pair_reach_pass (see bike_pairs_begin).
+    double pair_reach;
+    uint32_t pair_reach_pass;
     int32_t mishap;  // 0 none, 1 happened, 2 counted by the auto pilot
     float landing_factor;
     int32_t crash_timer;  // ticks

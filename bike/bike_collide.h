@@ -46,6 +46,11 @@ int bike_collide_object_crash(Bike* bike, CollisionShape* shape, dBodyID body, c
 // contact drops both bikes' held riding-line ids. Returns the part bits of b
 // that touched a (0: none).
 int bike_collide_bikes(Bike* a, Bike* b, int online);
+// A pass of bike_collide_bikes calls in which no body moves: each bike's reach
+// is measured once in it rather than at every pair. Every pass that is begun
+// is ended before bodies move again.
+void bike_pairs_begin();
+void bike_pairs_end();
 
 // The statues listed in the grid cells within kStatueReach of (x, z), each
 // once, ascending; valid until the next call.

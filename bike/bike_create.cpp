@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int32_t kLineBufferRoom = 256;  // points of one riding-line recording
+
 const char* first_row_containing(const char* pattern) {
     for (int i = 0; g_bike_models[i]; i++)
         if (std::strstr(g_bike_models[i]->model_name, pattern)) return g_bike_models[i]->model_name;
@@ -317,6 +319,12 @@ Bike* bike_create(PhysWorld* world, const char* model_name, int32_t rider_slot, 
     array_init_or_die(&b->recorded_line, sizeof(LinePoint));
     array_init_or_die(&b->previous_line, sizeof(LinePoint));
     array_init_or_die(&b->followed_line, sizeof(LinePoint));
+    // The riding-line recorder takes a point every 1/4 s: room for a minute
+    // between switch points, and in the followed line for the rest of one
+    // picked line and the next, keeps a race tick from growing them.
+    if (!vorn_array_reserve(&b->recorded_line, kLineBufferRoom) || !vorn_array_reserve(&b->previous_line, kLineBufferRoom) ||
+        !vorn_array_reserve(&b->followed_line, 2 * kLineBufferRoom))
+        vorn_fatal("Out of virtual memory");
 
     bike_setup_defaults(b);
     double total = 0;

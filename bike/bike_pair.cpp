@@ -48,6 +48,19 @@ double bike_reach(const Bike* b) {
     return reach;
 }
 
+// The pass being run (0: none); a pass number is never given twice, so a
+// bike measured in an earlier pass is measured again.
+uint32_t g_pass = 0, g_passes = 0;
+
+double reach_of(Bike* b) {
+    if (g_pass == 0) return bike_reach(b);
+    if (b->pair_reach_pass != g_pass) {
+        b->pair_reach = bike_reach(b);
+        b->pair_reach_pass = g_pass;
+    }
+    return b->pair_reach;
+}
+
 // The margin of the pre-rejects below over the tests' own bounding tests: it
 // covers their rounding of positions to single precision.
 constexpr double kRejectMargin = 1.0 / 16;
@@ -74,12 +87,20 @@ void rammed(Bike* rammer, Bike* victim) {
 
 }  // namespace
 
+void bike_pairs_begin() {
+    // Wrapping past 2^32 passes skips 0, the number of no pass.
+    if (++g_passes == 0) g_passes = 1;
+    g_pass = g_passes;
+}
+
+void bike_pairs_end() { g_pass = 0; }
+
 int bike_collide_bikes(Bike* a, Bike* b, int online) {
     int32_t tick = g_race.tick;
     // Bikes, or parts, that cannot reach each other would fail every bounding
     // test of the part tests below: they are passed over at once.
-    double reach_b = bike_reach(b);
-    if (out_of_reach(dBodyGetPosition(a->bodies[kBodyFrame]), bike_reach(a), b, reach_b)) return 0;
+    double reach_b = reach_of(b);
+    if (out_of_reach(dBodyGetPosition(a->bodies[kBodyFrame]), reach_of(a), b, reach_b)) return 0;
     // A bike meeting several others in one tick gets joints only at its first
     // meeting; springs after that keep the physics islands small.
     int mode = a->last_bike_contact_tick == tick || b->last_bike_contact_tick == tick ? kPairSpring : kPairJoint;

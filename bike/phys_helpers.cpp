@@ -47,7 +47,7 @@ dJointID phys_amotor_for_tick(PhysWorld* w, dBodyID body, int rel, Vec3f axis, f
     if (!phys_finite(axis)) return nullptr;
     velocity = phys_force(velocity);
     max_force = phys_clamp(max_force, 0, kPhysForceLimit);
-    dJointID j = dJointCreateAMotor(w->world, w->contacts);
+    dJointID j = dJointCreateAMotor(w->world, phys_tick_group(w));
     phys_group_joint_added(w);
     dJointAttach(j, body, nullptr);
     dJointSetAMotorNumAxes(j, 1);

@@ -3,6 +3,7 @@
 #include "platform/vorn_error.h"
 #include "platform/vorn_log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@ void on_message(int errnum, const char* msg, va_list ap) {
     vorn_log("ODE message %d: %s\n", errnum, text);
 }
 
+void step_blocks_free();
+
 }  // namespace
 
 void phys_init() {
@@ -45,8 +48,69 @@ void phys_init() {
 void phys_close() {
     if (!g_initialised) return;
     dCloseODE();
+    step_blocks_free();
     g_initialised = false;
 }
+
+// Room per bike of a race: contact and motor joints in the group at the peak
+// of a tick (a crashed bike with its tethers and a neighbour's contacts) and
+// bytes of the world step's working memory.
+constexpr int kGroupJointsPerBike = 48;
+constexpr unsigned kStepBytesPerBike = 32 * 1024;
+
+namespace {
+
+// Blocks made ahead for the working memory of the world steps: the library
+// asks for a larger block whenever an island needs more than the last one
+// held, and gets one of these when it fits. The manager has no context of its
+// own, so the blocks are shared by every world (a step holds two or three).
+struct StepBlock {
+    void* data;
+    size_t size;
+    bool used;
+};
+constexpr int kStepBlocks = 4;
+StepBlock g_step_blocks[kStepBlocks];
+
+void* step_alloc(dsizeint size) {
+    for (StepBlock& b : g_step_blocks)
+        if (!b.used && b.data && b.size >= size) {
+            b.used = true;
+            return b.data;
+        }
+    return std::malloc(size);
+}
+
+void step_free(void* p, dsizeint) {
+    for (StepBlock& b : g_step_blocks)
+        if (b.data == p) {
+            b.used = false;
+            return;
+        }
+    std::free(p);
+}
+
+void* step_shrink(void* p, dsizeint, dsizeint) { return p; }  // the head stays where it is
+
+// Every block not in use is at least size bytes.
+void step_blocks_reserve(size_t size) {
+    for (StepBlock& b : g_step_blocks) {
+        if (b.used || b.size >= size) continue;
+        std::free(b.data);
+        b.data = std::malloc(size);
+        b.size = b.data ? size : 0;
+    }
+}
+
+void step_blocks_free() {
+    for (StepBlock& b : g_step_blocks)
+        if (!b.used) {
+            std::free(b.data);
+            b = {};
+        }
+}
+
+}  // namespace
 
 PhysWorld* phys_world_create() {
     phys_init();
@@ -54,13 +118,18 @@ PhysWorld* phys_world_create() {
     if (!w) vorn_fatal("Out of virtual memory");
     w->world = dWorldCreate();
     dWorldSetGravity(w->world, 0, -kGravity, 0);
-    w->contacts = dJointGroupCreate(0);
+    dWorldStepMemoryFunctionsInfo memory{};
+    memory.struct_size = sizeof memory;
+    memory.alloc_block = step_alloc;
+    memory.shrink_block = step_shrink;
+    memory.free_block = step_free;
+    dWorldSetStepMemoryManager(w->world, &memory);
     return w;
 }
 
 void phys_world_destroy(PhysWorld* w) {
     if (!w) return;
-    dJointGroupDestroy(w->contacts);
+    for (int i = 0; i < w->group_count; i++) dJointGroupDestroy(w->groups[i]);
     dWorldDestroy(w->world);
     std::free(w);
 }
@@ -87,16 +156,46 @@ void phys_joint_destroy(PhysWorld* w, dJointID joint) {
     w->live_joints--;
 }
 
+dJointGroupID phys_tick_group(PhysWorld* w) {
+    int i = std::min(w->pending_joints / kGroupJoints, kMaxGroups - 1);
+    while (w->group_count <= i) w->groups[w->group_count++] = dJointGroupCreate(0);
+    return w->groups[i];
+}
+
 dJointID phys_contact_create(PhysWorld* w, const dContact* contact) {
+    dJointGroupID group = phys_tick_group(w);
     w->pending_joints++;
-    return dJointCreateContact(w->world, w->contacts, contact);
+    return dJointCreateContact(w->world, group, contact);
 }
 
 void phys_group_joint_added(PhysWorld* w) { w->pending_joints++; }
 
 void phys_world_empty_contacts(PhysWorld* w) {
-    dJointGroupEmpty(w->contacts);
+    // The last joints first, as one group would destroy them.
+    for (int i = w->group_count - 1; i >= 0; i--) dJointGroupEmpty(w->groups[i]);
     w->pending_joints = 0;
+}
+
+void phys_world_reserve(PhysWorld* w, int bikes) {
+    if (bikes <= w->reserved_bikes || w->pending_joints != 0) return;
+    w->reserved_bikes = bikes;
+    // The library grows its step memory to what an island needs plus this
+    // much; the reserve covers a pile of several bikes in one island.
+    dWorldStepReserveInfo reserve{};
+    reserve.struct_size = sizeof reserve;
+    reserve.reserve_factor = 1.2f;
+    reserve.reserve_minimum = unsigned(bikes) * kStepBytesPerBike;
+    dWorldSetStepMemoryReservationPolicy(w->world, &reserve);
+    step_blocks_reserve(size_t(reserve.reserve_minimum) * 2);
+    // A group keeps the memory of its joints when emptied: groups filled now
+    // and emptied leave the room for a tick's worth of joints. They are filled
+    // with motors, the largest joints a tick makes, so that any mix fits.
+    int groups = std::min((bikes * kGroupJointsPerBike + kGroupJoints - 1) / kGroupJoints, kMaxGroups);
+    for (int i = 0; i < groups * kGroupJoints; i++) {
+        dJointCreateAMotor(w->world, phys_tick_group(w));
+        phys_group_joint_added(w);
+    }
+    phys_world_empty_contacts(w);
 }
 
 void phys_world_step(PhysWorld* w) {

@@ -1,8 +1,8 @@
 #pragma once
-// The physics world every bike lives in, with its one contact joint group.
+// The physics world every bike lives in, with its contact joint groups.
 // Race control owns the race's one; tests make their own. The physics library
 // is initialised and closed here and nowhere else. All contact and per-tick
-// joints go into the group through phys_contact_create / phys_group_joint_added,
+// joints go into the groups through phys_contact_create / phys_group_joint_added,
 // so the world always knows whether joints that point into bike records are pending.
 #include "bike/vec3.h"
 #include "engine/race_state.h"
@@ -23,16 +23,25 @@ constexpr double kGravity = 32.0;  // ft/s^2, toward -y
 constexpr int kSoftContactMode = dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM;
 static_assert(kSoftContactMode == 0x3018);
 
+// The library empties a group of more than 1024 joints through a list it
+// allocates; a tick's joints go into groups of at most that many instead.
+constexpr int kGroupJoints = 1024;
+constexpr int kMaxGroups = 32;  // the last one takes whatever comes beyond
+
 struct PhysWorld {
     dWorldID world;
-    dJointGroupID contacts;
-    int32_t pending_joints;  // joints put into the group since it was last emptied
+    // The tick's joint groups, filled in order: joint i goes into group
+    // i / kGroupJoints. group_count of them are made; more on demand.
+    dJointGroupID groups[kMaxGroups];
+    int32_t group_count;
+    int32_t pending_joints;  // joints put into the groups since they were last emptied
     int32_t forced_empties;  // times a bike free found joints still pending
     // Bodies and lasting joints made through phys_body_create / phys_joint_made
     // and not yet destroyed: what a teardown leaves behind in the world, which the
     // library itself would free silently with the world.
     int32_t live_bodies;
     int32_t live_joints;
+    int32_t reserved_bikes;  // the most bikes phys_world_reserve made room for
 };
 
 // Once per process: checks the library's precision, initialises it and routes
@@ -55,9 +64,17 @@ void phys_joint_destroy(PhysWorld* w, dJointID joint);
 
 // One contact joint in the group, not yet attached.
 dJointID phys_contact_create(PhysWorld* w, const dContact* contact);
-// Counts a joint that the caller created in the group itself (motors).
+// The group the next joint of the tick goes into; the caller creates it there
+// and counts it with phys_group_joint_added (motors).
+dJointGroupID phys_tick_group(PhysWorld* w);
+// Counts a joint that the caller created in phys_tick_group itself.
 void phys_group_joint_added(PhysWorld* w);
 void phys_world_empty_contacts(PhysWorld* w);
+// Makes room in the contact group and in the world step's working memory for
+// a race of this many bikes (only ever more: a smaller race keeps the room),
+// so that the peaks of contacts and physics islands that crashes and bikes
+// meeting bring do not allocate during a race. Call it with the group empty.
+void phys_world_reserve(PhysWorld* w, int bikes);
 // One tick: the world step, then the group emptied.
 void phys_world_step(PhysWorld* w);
 

@@ -157,16 +157,39 @@ int contact_sphere_sphere(PhysWorld* w, const ShapeSphere& a, dBodyID body_a, co
     return 1;
 }
 
+// Over the exact reach of the sphere-pair test: covers single-precision
+// rounding of the centres' differences far from the origin of the track.
+constexpr double kSphereSkipMargin = 1.0 / 16;
+
 int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const ShapePose& pose_a, CollisionShape* b,
                         dBodyID body_b, const ShapePose& pose_b, int mode) {
     float bound = a->radius + b->radius;
     if (!(vec_length2(pose_b.position - pose_a.position) < bound * bound)) return 0;
     shape_move_to_pose(a, pose_a);
     shape_move_to_pose(b, pose_b);
+    // B's spheres as they stand lie within b_reach of B's origin: a sphere of
+    // A that cannot reach that ball meets none of them, so B's spheres are
+    // passed over for it (the margin covers the rounding of the tests below).
+    Vec3f pb = pose_b.position;
+    double b_reach = 0;
+    for (int32_t j = 0; j < b->count; j++) {
+        const ShapeSphere& s = b->spheres[j];
+        double r = vec_length(centre(s) - pb) + double(s.radius);
+        if (std::isnan(r)) {
+            b_reach = HUGE_VAL;  // no numbers to go by: every sphere stays in
+            break;
+        }
+        if (r > b_reach) b_reach = r;
+    }
     int hit = 0;
-    for (int32_t i = 0; i < a->count; i++)
+    for (int32_t i = 0; i < a->count; i++) {
+        const ShapeSphere& s = a->spheres[i];
+        double reach = b_reach + s.radius + kSphereSkipMargin;
+        Vec3f d = centre(s) - pb;
+        if (double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z >= reach * reach) continue;
         for (int32_t j = 0; j < b->count; j++)
-            hit |= contact_sphere_sphere(w, a->spheres[i], body_a, b->spheres[j], body_b, mode, nullptr);
+            hit |= contact_sphere_sphere(w, s, body_a, b->spheres[j], body_b, mode, nullptr);
+    }
     return hit;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/editor_brush.h"
 #include "editor/editor_input.h"
 #include "editor/editor_panel.h"
+#include "editor/editor_pov.h"
 #include "editor/editor_save.h"
 #include "editor/editor_state.h"
 #include "editor/editor_tools.h"
@@ -128,7 +129,7 @@ void edit_set_tool(int32_t tool) {
     e.hover_x = e.hover_y = INT32_MIN;
 }
 
-void edit_pov_export() {}
+void edit_pov_export() { edit_status(pov_export_track() ? "Pov!" : "Pov failed!"); }
 
 int edit_key(int code_in, int down) {
     EditorState& e = g_editor;

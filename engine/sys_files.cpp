@@ -17,6 +17,15 @@ constexpr uint64_t kMiB = 1024 * 1024;
 
 void sys_set_game_data_digest(const char* hex) { g_digest = hex; }
 
+namespace {
+const char* g_shapes_digest = nullptr;
+}  // namespace
+const char* const kStockShapeFiles[kStockShapeFileCount] = {
+    "generic_frame.shp", "generic_fork_upper.shp", "generic_fork_lower.shp", "generic_swingarm.shp",
+    "front_wheel.shp",   "rear_wheel.shp",         "generic_rider.shp"};
+void sys_set_stock_shapes_digest(const char* hex) { g_shapes_digest = hex; }
+const char* sys_stock_shapes_digest() { return g_shapes_digest; }
+
 int sys_digest_file_head(const char* path, uint8_t digest[20]) {
     int special = 0;
     FILE* f = vorn_fopen_regular(path, "rb", &special);

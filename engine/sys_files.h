@@ -11,6 +11,13 @@ int sys_init_files();
 // program's generated data library installs the one of the data it was built
 // with; tests install their own. Without one, no data matches.
 void sys_set_game_data_digest(const char* hex);
+// The same for the seven stock collision shapes the online check compares
+// (NULL until installed: then nothing matches).
+void sys_set_stock_shapes_digest(const char* hex);
+// The seven stock collision shapes in the order their digest runs over them.
+constexpr int kStockShapeFileCount = 7;
+extern const char* const kStockShapeFiles[kStockShapeFileCount];
+const char* sys_stock_shapes_digest();
 
 // The digest of the first MiB (or all, when shorter) of a file read directly
 // from disk; 0 when the file cannot be opened.

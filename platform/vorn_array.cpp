@@ -26,20 +26,28 @@ void vorn_array_free(DynArray* a) {
     a->count = 0;
 }
 
-int vorn_array_append(DynArray* a, const void* elem) {
-    if (a->count >= a->capacity) {
-        // A zeroed record has capacity 0; it starts at 16 like a created one.
-        int64_t capacity = a->capacity > 0 ? int64_t(a->capacity) * 2 : 16;
-        int64_t bytes = capacity * a->elem_size;
-        if (capacity > INT32_MAX || bytes > int64_t(SIZE_MAX / 2)) return 0;
-        void* grown = std::realloc(a->data, size_t(bytes));
-        if (!grown) {
-            vorn_log("Out of memory growing an array\n");
-            return 0;
-        }
-        a->data = grown;
-        a->capacity = int32_t(capacity);
+namespace {
+
+int grow_to(DynArray* a, int64_t capacity) {
+    int64_t bytes = capacity * a->elem_size;
+    if (capacity > INT32_MAX || bytes > int64_t(SIZE_MAX / 2)) return 0;
+    void* grown = std::realloc(a->data, size_t(bytes));
+    if (!grown) {
+        vorn_log("Out of memory growing an array\n");
+        return 0;
     }
+    a->data = grown;
+    a->capacity = int32_t(capacity);
+    return 1;
+}
+
+}  // namespace
+
+int vorn_array_reserve(DynArray* a, int32_t n) { return n <= a->capacity || grow_to(a, n); }
+
+int vorn_array_append(DynArray* a, const void* elem) {
+    // A zeroed record has capacity 0; it starts at 16 like a created one.
+    if (a->count >= a->capacity && !grow_to(a, a->capacity > 0 ? int64_t(a->capacity) * 2 : 16)) return 0;
     void* slot = vorn_array_at(a, a->count);
     if (elem)
         std::memcpy(slot, elem, size_t(a->elem_size));

@@ -15,6 +15,9 @@ int vorn_array_init(DynArray* a, int32_t elem_size);
 void vorn_array_free(DynArray* a);
 // Appends a copy of the element, or a zeroed element for NULL; 1, or 0 with the array unchanged.
 int vorn_array_append(DynArray* a, const void* elem);
+// Room for at least n elements without growing again (nothing when there is
+// room already); 1, or 0 with the array unchanged.
+int vorn_array_reserve(DynArray* a, int32_t n);
 // Element i, unchecked like any C array.
 inline void* vorn_array_at(const DynArray* a, int32_t i) {
     return static_cast<char*>(a->data) + int64_t(i) * a->elem_size;

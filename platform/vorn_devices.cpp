@@ -1,5 +1,6 @@
 #include "platform/vorn_devices.h"
 
+#include "platform/vorn_events.h"
 #include "platform/vorn_keys.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_options.h"
@@ -32,6 +33,35 @@ int32_t cursor_read(VornDevice* d, int32_t index) {
 }
 void cursor_destroy(VornDevice* d) { delete d; }
 
+// The relative mouse: motion summed by the window's event translation, handed
+// out and cleared by each read; its buttons polled from the held state.
+struct MouseDevice {
+    VornDevice dev;
+    uint8_t last_buttons;
+};
+int32_t mouse_read(VornDevice* d, int32_t index) {
+    VornSdlInput& in = d->window->input;
+    int32_t& sum = index == 0 ? in.rel_x : in.rel_y;
+    int32_t v = sum;
+    sum = 0;
+    return v;
+}
+void mouse_poll(VornDevice* d) {
+    MouseDevice* m = static_cast<MouseDevice*>(d->user);
+    uint8_t now = d->window->input.mouse_buttons;
+    for (int b = 0; b < 3; b++) {
+        uint8_t bit = uint8_t(1 << b);
+        if ((now ^ m->last_buttons) & bit) vorn_event_push_now(d->window, d->id + uint32_t(b), (now & bit) ? 1 : 0);
+    }
+    m->last_buttons = now;
+}
+void mouse_destroy(VornDevice* d) {
+    vorn_log("Killing %s\n", d->name);
+    delete static_cast<MouseDevice*>(d->user);
+}
+
+bool name_byte_kept(unsigned char c) { return c > ' ' && c != '.' && c != 0x7f; }
+
 }  // namespace
 
 uint32_t vorn_device_id(VornWindow* w, const char* name) {
@@ -52,6 +82,21 @@ uint32_t vorn_device_id(VornWindow* w, const char* name) {
         candidate = (candidate + 0x10000) & 0x7fff0000u;
     }
     return 0;
+}
+
+void vorn_device_init(VornWindow* w, VornDevice* d, const char* name, int32_t axes, int32_t buttons,
+                      const VornDeviceOps& ops, void* user) {
+    d->name = name;
+    d->id = vorn_device_id(w, name);
+    d->axis_count = axes;
+    d->button_count = buttons;
+    d->enable_buttons = ops.enable_buttons;
+    d->open = ops.open;
+    d->close = ops.close;
+    d->read_axis = ops.read_axis;
+    d->poll = ops.poll;
+    d->destroy = ops.destroy;
+    d->user = user;
 }
 
 int vorn_device_add(VornWindow* w, VornDevice* device) {
@@ -146,26 +191,55 @@ int vorn_cursor_device_add(VornWindow* w) {
     if (!w) return 0;
     VornDevice* d = new (std::nothrow) VornDevice{};
     if (!d) return 0;
-    d->name = "cursor";
-    d->id = vorn_device_id(w, d->name);
-    d->axis_count = 2;
-    d->enable_buttons = cursor_yes;
-    d->open = cursor_yes;
-    d->close = cursor_nothing;
-    d->read_axis = cursor_read;
-    d->poll = cursor_nothing;
-    d->destroy = cursor_destroy;
+    vorn_device_init(w, d, "cursor", 2, 0,
+                     {cursor_yes, cursor_yes, cursor_nothing, cursor_read, cursor_nothing, cursor_destroy}, nullptr);
     vorn_device_add(w, d);
     vorn_alias_add("cursor-x", "cursor.axis[0]");
     vorn_alias_add("cursor-y", "cursor.axis[1]");
     return 1;
 }
 
-int vorn_di_roll_call(VornWindow*) {
-    if (!vorn_option_bool("dinput", 1)) {
-        vorn_log("DirectInput disabled\n");
+void vorn_device_name_make(VornWindow* w, const char* instance, char* out) {
+    int n = 0;
+    for (const char* p = instance ? instance : ""; *p && n < VORN_DEVICE_NAME_MAX; p++)
+        if (name_byte_kept(static_cast<unsigned char>(*p))) out[n++] = *p;
+    out[n] = 0;
+    if (n == 0) {  // a name of blanks alone would never parse back
+        std::memcpy(out, "Device", 7);
+        n = 6;
+    }
+    // Each suffix replaces the one before; the base gives way so the whole name
+    // still parses back. The list is finite, so some suffix is free.
+    for (int k = 2; find_device(w, out); k++) {
+        char suffix[16];
+        int len = std::snprintf(suffix, sizeof suffix, "#%d", k);
+        int base = n + len > VORN_DEVICE_NAME_MAX ? VORN_DEVICE_NAME_MAX - len : n;
+        std::memcpy(out + base, suffix, size_t(len) + 1);
+    }
+}
+
+int32_t vorn_motion_add(int32_t sum, int32_t delta) {
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    int64_t v = int64_t(sum) + delta;
+    return int32_t(v > kLimit ? kLimit : v < -kLimit ? -kLimit : v);
+}
+
+int vorn_mouse_device_add(VornWindow* w) {
+    if (!w) return 0;
+    MouseDevice* m = new (std::nothrow) MouseDevice{};
+    if (!m) {
+        vorn_log("Out of memory\n");
         return 0;
     }
-    vorn_log("Joysticks not available yet\n");
-    return 0;
+    VornDevice* d = &m->dev;
+    vorn_device_init(w, d, "Mouse", 2, 3, {cursor_yes, cursor_yes, cursor_nothing, mouse_read, mouse_poll, mouse_destroy},
+                     m);
+    m->last_buttons = w->input.mouse_buttons;
+    w->input.rel_x = w->input.rel_y = 0;
+    vorn_log("Mouse (pointer of the window)\n");
+    vorn_log("%d axes, %d keys\n", d->axis_count, d->button_count);
+    vorn_log("axis 0 is relative\n");
+    vorn_log("axis 1 is relative\n");
+    vorn_device_add(w, d);
+    return 1;
 }

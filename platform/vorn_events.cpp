@@ -64,6 +64,7 @@ void vorn_pump_messages(VornWindow* w) {
         vorn_headless_pump(w);
     else
         vorn_window_pump_native(w);
+    vorn_joysticks_pump(w);
 }
 
 void vorn_message_time_set(int64_t ms) { g_message_time_ms.store(ms); }

@@ -1,5 +1,7 @@
 #include "platform/vorn_sdl_input.h"
 
+#include "platform/vorn_devices.h"
+
 #include "platform/vorn_events.h"
 
 namespace {
@@ -157,6 +159,11 @@ int vorn_sdl_translate(VornSdlInput* state, const SDL_Event* ev, VornInputEvent*
                         : ev->button.button == SDL_BUTTON_RIGHT  ? VORN_EV_MOUSE_RIGHT
                                                                  : 0;
         if (code) out[n++] = {code, ev->type == SDL_MOUSEBUTTONDOWN ? 1 : 0};
+        uint8_t bit = code == VORN_EV_MOUSE_LEFT ? 1 : code == VORN_EV_MOUSE_RIGHT ? 2 : code == VORN_EV_MOUSE_MIDDLE ? 4 : 0;
+        if (ev->type == SDL_MOUSEBUTTONDOWN)
+            state->mouse_buttons |= bit;
+        else
+            state->mouse_buttons &= uint8_t(~bit);
         state->cursor_x = ev->button.x;
         state->cursor_y = ev->button.y;
         break;
@@ -164,6 +171,8 @@ int vorn_sdl_translate(VornSdlInput* state, const SDL_Event* ev, VornInputEvent*
     case SDL_MOUSEMOTION:
         state->cursor_x = ev->motion.x;
         state->cursor_y = ev->motion.y;
+        state->rel_x = vorn_motion_add(state->rel_x, ev->motion.xrel);
+        state->rel_y = vorn_motion_add(state->rel_y, ev->motion.yrel);
         break;
     case SDL_QUIT: out[n++] = {VORN_EV_CLOSE, 1}; break;
     case SDL_WINDOWEVENT:

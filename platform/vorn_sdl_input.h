@@ -16,6 +16,10 @@ struct VornSdlInput {
     uint8_t key_down[64];  // set-1 keys whose press was delivered (512 bits)
     int left_alt_held;
     int32_t cursor_x, cursor_y;  // last pointer position in client pixels
+    // Pointer motion since the relative "Mouse" device last read it, in pixels
+    // (held within +-2^30), and its buttons held: bit 0 left, 1 right, 2 middle.
+    int32_t rel_x, rel_y;
+    uint8_t mouse_buttons;
 };
 
 struct VornInputEvent {
@@ -31,5 +35,6 @@ constexpr int VORN_SDL_MAX_EVENTS = 32;
 // (repeats stay presses; system-key combinations, F10 and keys with Alt held
 // without Ctrl, are dropped as the old window system did, but a release always
 // follows a delivered press), then the control character SDL sends no text for.
-// Text: each code point 0..255 as a typed character. Mouse buttons, close requests.
+// Text: each code point 0..255 as a typed character. Mouse buttons (also held in
+// mouse_buttons), pointer motion (also summed in rel_x/rel_y), close requests.
 int vorn_sdl_translate(VornSdlInput* state, const SDL_Event* ev, VornInputEvent* out);

@@ -248,6 +248,7 @@ void vorn_window_close_common(VornWindow* w) {
         vorn_log("Closing input devices\n");
         vorn_devices_close(w);
     }
+    vorn_joysticks_stop(w);
     if (w->native) {
         vorn_log("Destroying window\n");
         SDL_DestroyWindow(w->native);

@@ -59,6 +59,12 @@ void vorn_headless_fail_next_end(VornWindow* w) {
     if (w) w->fail_next_end = 1;
 }
 
+void vorn_headless_mouse_motion(VornWindow* w, int32_t dx, int32_t dy) {
+    if (!w) return;
+    w->input.rel_x = vorn_motion_add(w->input.rel_x, dx);
+    w->input.rel_y = vorn_motion_add(w->input.rel_y, dy);
+}
+
 void vorn_headless_set_cursor(VornWindow* w, int32_t x, int32_t y) {
     if (!w) return;
     w->input.cursor_x = x;

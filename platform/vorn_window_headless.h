@@ -21,6 +21,8 @@ void vorn_headless_open_hidden(int on);
 void vorn_headless_fail_next_end(VornWindow* w);
 // Where the "cursor" device's axes point.
 void vorn_headless_set_cursor(VornWindow* w, int32_t x, int32_t y);
+// The pointer moves by dx, dy pixels (what the relative "Mouse" device reads).
+void vorn_headless_mouse_motion(VornWindow* w, int32_t dx, int32_t dy);
 // The focus leaves (0) or comes back (1), as the desktop would tell a real window.
 void vorn_headless_focus(VornWindow* w, int gained);
 // The user moves or resizes the window, holding a mouse button down or not.

@@ -37,6 +37,7 @@ struct VornWindow {
     uint8_t flags = 0;
 
     VornDevice* devices = nullptr;
+    bool joysticks_started = false;  // the roll call started SDL's joystick system
     std::vector<const char*> axis_names{nullptr};  // NULL-terminated
 
     std::mutex event_mutex;

@@ -30,7 +30,8 @@
 #include "race/race_run_state.h"
 #include "race/race_world.h"
 #include "race/render_derive.h"
-#include "race/sock.h"
+#include "platform/vorn_sock.h"
+#include "race/series.h"
 #include "race/startup_gl.h"
 #include "world/lighting.h"
 #include "world/span_detect.h"
@@ -39,6 +40,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -85,9 +87,8 @@ int discover_data() {
         g_demos = discover_demos(names);
         if (g_render.debug_level >= 1)
             for (const DemoEntry& d : g_demos) vorn_log("%s -> %s\n", d.file.c_str(), d.name.c_str());
-        // The menus fill the first page of the demo list; the series files are
-        // read once the points series exist.
-        (void)discover_series_files(names);
+        // The menus fill the first page of the demo list.
+        series_load_all(discover_series_files(names), g_tracks.tracks);
     } catch (const std::bad_alloc&) {
         vorn_fatal("Out of virtual memory");
     }
@@ -277,6 +278,12 @@ int app_main(int argc, char** argv) {
     if (code >= 0) return end_before_window(code);
     g_net.server_name = g_cmdline.connect;
     g_net.password = g_cmdline.password;
+    std::fill(g_cmdline.password.begin(), g_cmdline.password.end(), '\0');
+    g_cmdline.password.clear();
+    net_password_from_environment();
+    g_net.fake_lag = g_cmdline.fake_lag;
+    g_net.fake_loss = g_cmdline.fake_loss;
+    g_net_hooks.now = loop_elapsed;
     g_track_editor_enabled = g_cmdline.editor;  // each track load starts the editor
     select_track_setting();
     if (quit_signalled()) return quit_before_window();

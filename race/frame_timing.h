@@ -10,6 +10,7 @@ constexpr int kWarpTicks = 100;
 struct FrameStats {
     double shortest = 1.0;
     double longest = 0;
+    double longest_since_overlay = 0;  // seconds; the overlay reads and clears it
     int histogram[8] = {};
 };
 

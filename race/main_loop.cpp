@@ -4,6 +4,7 @@
 #include "bike/engine_sound.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "engine/vfs.h"
 #include "platform/vorn_devices.h"
@@ -27,6 +28,7 @@
 #include "world/projection.h"
 #include "world/terrain_pages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,6 +97,7 @@ void frame_step(MainLoop* L) {
     double now = loop_clock();
     double m = now - L->last_frame_time;
     g_frame_stats.histogram[frame_time_bucket(m)]++;
+    g_frame_stats.longest_since_overlay = std::max(g_frame_stats.longest_since_overlay, m);
     FrameStepPlan p;
     for (;;) {
         p = frame_step_plan(m, online, L->opt.lock_fps, L->opt.warp != 0);
@@ -166,6 +169,7 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     else
         scene_set_projection(float(f->width), float(f->height), fov);
     loop_phase("Draw\n");
+    g_render_counters = RenderCounters();
     g_view_state.published = 0;
     for (int i = 0; i < 3; i++) g_view_cameras.chase_center[i] = L->opt.chase_center[i];
     view_draw(L->view, L->opt.hud_shown != 0, !headless);

@@ -2,7 +2,7 @@
 
 #include "engine/message_log.h"
 #include "race/net_client.h"
-#include "race/sock.h"
+#include "platform/vorn_sock.h"
 
 void net_disconnect() {
     if (g_net.socket < 0) return;

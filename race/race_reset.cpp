@@ -134,6 +134,12 @@ void load_bikes(const RiderSlotKind kinds[kRiderSlots], int order[kRosterRiders]
     }
 }
 
+int count_bikes() {
+    int n = 0;
+    for (const Bike* b : g_race.bikes) n += b != nullptr;
+    return n;
+}
+
 }  // namespace
 
 GridSpot race_start_spot(int s, RiderSlotKind kind) {
@@ -228,6 +234,7 @@ void race_reset(const RiderSlotKind* kinds, int playback, int record, int time_l
     bool viewed_ok = g_viewed_slot >= 0 && g_viewed_slot < kRiderSlots;
     if ((!viewed_ok || !g_race.bikes[g_viewed_slot]) && g_standings_count > 0) g_viewed_slot = g_standings[0].slot;
     phys_world_empty_contacts(g_world);
+    phys_world_reserve(g_world, count_bikes());
     viewed_ok = g_viewed_slot >= 0 && g_viewed_slot < kRiderSlots;
     if (Bike* b = viewed_ok ? g_race.bikes[g_viewed_slot] : nullptr) {
         if (g_race.control_kind[g_viewed_slot] == 0) g_app_hooks.apply_bike_setup(b);

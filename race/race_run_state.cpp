@@ -11,6 +11,7 @@
 #include "race/play_state.h"
 #include "race/race_world.h"
 #include "race/scene.h"
+#include "race/series.h"
 #include "race/standings.h"
 #include "race/startup_gl.h"
 #include "race/view_state.h"
@@ -26,7 +27,8 @@ void race_control_reset_run_state() {
     g_tracks = TrackList();
     g_demos.clear();
     demo_reset_run_state();
-    g_standings_count = 0;
+    race_standings_clear();
+    series_reset_run_state();
     std::fill(std::begin(g_lineup), std::end(g_lineup), kSlotEmpty);
     g_time_trial = 0;
     g_race_control = RaceControl();

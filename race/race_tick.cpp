@@ -4,6 +4,7 @@
 #include "race/race_tick.h"
 
 #include "bike/bike.h"
+#include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
@@ -76,8 +77,10 @@ void collide_offline() {
         g_by_speed[n++] = {frame_speed2(b), s};
     }
     sort_by_speed(n);
+    bike_pairs_begin();
     for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++) op.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
+    bike_pairs_end();
 }
 
 // Online only the local bike collides: with the ground and the placed models,
@@ -101,7 +104,9 @@ void collide_online() {
     op.collide_world(local);
     if (!has_grid_position()) return;
     sort_by_speed(n);
+    bike_pairs_begin();
     for (int i = 0; i < n; i++) op.collide_bikes(local, g_race.bikes[g_by_speed[i].slot], 1);
+    bike_pairs_end();
 }
 
 // Each tick a different bike sprays first, so that none is always first to the particles.

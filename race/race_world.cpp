@@ -89,7 +89,7 @@ void race_world_destroy() {
     ai_lines_empty();
     vorn_log("Deallocating bikes\n");
     for (int s = 0; s < kRiderSlots; s++) race_free_rider(s);
-    g_standings_count = 0;
+    race_standings_clear();
     vorn_log("Finished deallocating bikes\n");
     demo_play_close();
     demo_record_close();

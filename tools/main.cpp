@@ -12,6 +12,7 @@
 #include "tools/ground_textures.h"
 #include "tools/rider_models.h"
 #include "tools/screen_images.h"
+#include "tools/series_default.h"
 #include "tools/skins.h"
 #include "tools/statue_models.h"
 #include "tools/stock_shapes.h"
@@ -38,6 +39,7 @@ static void (*const kWriters[])(DataSet*) = {
     bike_models_write,
     rider_models_write,
     engine_sounds_write,
+    series_default_write,
 };
 
 int main(int argc, char** argv) {
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skarvo_databuild: %s\n", error.c_str());
         return 1;
     }
-    if (argc == 3 && !digest_source_write(out + "/zzzz.saf", argv[2], &error)) {
+    if (argc == 3 && !digest_source_write(out + "/zzzz.saf", stock_shapes_hex(set), argv[2], &error)) {
         std::fprintf(stderr, "skarvo_databuild: %s\n", error.c_str());
         return 1;
     }

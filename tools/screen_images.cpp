@@ -92,40 +92,46 @@ Canvas paint_tach() {
     const float cx = 64, cy = 64;
     fill_ring(c, cx, cy, 0, 62, {170, 172, 176, 255}, whole(c));
     fill_ring(c, cx, cy, 0, 58, kDial, whole(c));
-    // 0 at the lower left, 12 at the lower right, clockwise over 270 degrees.
-    auto angle = [](float rpm_k) { return (225.0f - rpm_k / 12.0f * 270.0f) * kPi / 180.0f; };
-    for (int i = 0; i <= 48; i++) {
-        const float k = float(i) / 4, a = angle(k);
-        const bool major = i % 4 == 0;
-        const float r0 = major ? 44 : 50, r1 = 56;
-        const Rgba col = k >= 10 ? kRed : kWhite;
+    // Thousands of rpm: 0 at the lower left, 16 at the lower right, clockwise
+    // over 270 degrees, as the HUD's needle turns.
+    auto angle = [](float rpm_k) { return (225.0f - rpm_k / 16.0f * 270.0f) * kPi / 180.0f; };
+    for (int i = 0; i <= 32; i++) {
+        const float k = float(i) / 2, a = angle(k);
+        const bool major = i % 2 == 0;
+        const float r0 = major ? 46 : 51, r1 = 56;
+        const Rgba col = k >= 13 ? kRed : kWhite;
         stroke(c, cx + std::cos(a) * r0, cy - std::sin(a) * r0, cx + std::cos(a) * r1, cy - std::sin(a) * r1,
                major ? 1.6f : 0.8f, col);
-        if (major && i % 8 == 0) {
-            const std::string label = std::to_string(i / 4);
-            const float lx = cx + std::cos(a) * 34, ly = cy - std::sin(a) * 34, h = 9;
+        if (major && i % 4 == 0) {
+            const std::string label = std::to_string(i / 2);
+            const float lx = cx + std::cos(a) * 36, ly = cy - std::sin(a) * 36, h = 9;
             draw_digits(c, lx - digits_width(h, label) / 2, ly - h / 2, h, label, col, whole(c));
         }
     }
-    fill_ring(c, cx, cy, 0, 6, {90, 90, 96, 255}, whole(c));
     return c;
 }
 
+// The gear digits: a 3 x 3 atlas, cell g (column g mod 3, row g / 3 from the
+// top) showing gear g + 1 (gear 0 is first gear).
 Canvas paint_shifter() {
-    Canvas c(64, 128, 4, kClear);
-    fill_rect(c, {4, 4, 60, 124}, {20, 20, 24, 210});
-    fill_rect(c, {30, 10, 34, 118}, {90, 90, 96, 255});  // the lever's path
-    // From the bottom: 1, neutral (a green light), then 2 to 5 upwards.
-    draw_digits(c, 12, 100, 14, "1", kWhite, whole(c));
-    fill_ring(c, 18, 86, 0, 4, {40, 200, 60, 255}, whole(c));
-    for (int g = 2; g <= 5; g++) draw_digits(c, 12, 100 - 20.0f * float(g - 1) - 8, 14, std::to_string(g), kWhite, whole(c));
+    Canvas c(128, 128, 4, kClear);
+    const float cell = 128.0f / 3;
+    for (int g = 0; g < 9; g++) {
+        const float x = cell * float(g % 3) + cell / 2, y = cell * float(g / 3) + cell / 2;
+        fill_ring(c, x, y, 0, 19, {20, 20, 24, 230}, whole(c));
+        const std::string label = std::to_string(g + 1);
+        draw_digits(c, x - digits_width(22, label) / 2, y - 11, 22, label, kWhite, whole(c));
+    }
     return c;
 }
 
+// A white board in a dark frame, in rows 24..112 of a square picture (the
+// HUD shows texture rows 0.1875..0.875); clear above and below.
 Canvas paint_pitboard() {
-    Canvas c(128, 64, 4, {235, 235, 230, 255});
-    fill_rect(c, {4, 4, 124, 60}, {18, 18, 20, 255});
-    add_grain(c, {4, 4, 124, 60}, 3, 51);
+    Canvas c(128, 128, 4, kClear);
+    fill_rect(c, {0, 24, 128, 112}, {30, 30, 34, 255});
+    fill_rect(c, {5, 29, 123, 107}, {238, 238, 232, 255});
+    add_grain(c, {5, 29, 123, 107}, 3, 51);
     return c;
 }
 

@@ -5,9 +5,9 @@
 #include "tools/canvas.h"
 #include "tools/data_set.h"
 
-Canvas paint_tach();       // 128 x 128 RGBA dial, 0 to 12 (thousand rpm) over three quarters of a turn
-Canvas paint_shifter();    // 64 x 128 RGBA gear column, 1 at the bottom, neutral, 2 to 5
-Canvas paint_pitboard();   // 128 x 64 RGBA board the text goes on
+Canvas paint_tach();       // 128 x 128 RGBA dial, 0 to 16 (thousand rpm) over three quarters of a turn
+Canvas paint_shifter();    // 128 x 128 RGBA atlas of the gear digits 1 to 9, three by three
+Canvas paint_pitboard();   // 128 x 128 RGBA: the board the text goes on, rows 24..112
 Canvas paint_title();      // 512 x 256 RGB: the name over a rider in the air above a dirt jump
 
 // The flag's frames: 64 x 64 RGBA, frame of kFlagFrames (one wave).

@@ -3,6 +3,7 @@
 // map, timing gates, lighting) follows from it.
 #include "tools/track_rabbithill.h"
 
+#include "tools/canvas.h"
 #include "tools/riding_lines.h"
 #include "tools/statue_models.h"
 #include "tools/tileinfo_rabbithill.h"
@@ -591,6 +592,34 @@ RidePath ride_path(const Course& lap, const Course& chute, float finish_lap) {
 
 }  // namespace
 
+namespace {
+
+// The minimap: the ground seen from above, one pixel a tile (x to the right,
+// z downwards), dirt and grass by the tile map, lit by the track's shading and
+// a little lighter the higher it lies.
+Canvas paint_map(const TerrainRecord* t, const std::vector<uint8_t>& tilemap, int tiles) {
+    Canvas c(tiles, tiles, 3, {0, 0, 0});
+    const float dirt[3] = {168, 120, 78}, grass[3] = {88, 132, 70};
+    const float span = std::max(t->max_height - t->min_height, 1.0f);
+    for (int tz = 0; tz < tiles; tz++)
+        for (int tx = 0; tx < tiles; tx++) {
+            int tile = tilemap[size_t(tz) * tiles + tx];
+            float k = tile == kTileDirt ? 1.0f : tile == kTileGrass ? 0.0f : 0.5f;
+            size_t sample = (size_t(2 * tz + 1) * size_t(t->n) + size_t(2 * tx + 1)) * 3;
+            float light = float(t->shading[sample]) / 128.0f;
+            float height = (terrain_height_of(t, float(2 * tx + 1) * kCellSize, float(2 * tz + 1) * kCellSize) -
+                            t->min_height) / span;
+            float f = std::clamp(0.55f + 0.45f * light, 0.4f, 1.15f) * (0.85f + 0.3f * height);
+            uint8_t rgb[3];
+            for (int i = 0; i < 3; i++)
+                rgb[i] = uint8_t(std::clamp(std::lround((dirt[i] * k + grass[i] * (1 - k)) * f), 0L, 255L));
+            c.set(tx, tz, {rgb[0], rgb[1], rgb[2]});
+        }
+    return c;
+}
+
+}  // namespace
+
 void track_rabbithill_write(DataSet* set) {
     Course course = trace_course(kCourse, kLegs, true, kLapX, kLapZ);
     // The lap must close on itself: back at the finish straight, heading +x again.
@@ -686,6 +715,7 @@ void track_rabbithill_write(DataSet* set) {
             tilemap[size_t(tz) * tiles + tx] = uint8_t(tile);
         }
     add(set, "tilemap", tilemap.data(), tilemap.size());
+    add(set, "map.png", canvas_png(paint_map(t, tilemap, tiles)));
     add(set, "lighting", lighting_text(light, sky_faces_write(set, "rabbithill", light.sun, kRabbitHillHaze)));
 
     // Timing gates: the starting gates across the start chute, facing along

@@ -18,6 +18,8 @@ constexpr const char kConfigName[] = "@config";
 constexpr size_t kExcerptChars = 40;
 
 struct Reader {
+    const char* name = kConfigName;
+    bool setup_only = false;  // a setup file: only the setup keys count
     int line = 0;
     int problems = 0;
     std::vector<int> set_on_line;  // per table row: the line that last set it, 0 none
@@ -31,7 +33,7 @@ void warn(Reader* r, const char* fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    vorn_log("Warning: %s line %d: %s\n", kConfigName, r->line, text);
+    vorn_log("Warning: %s line %d: %s\n", r->name, r->line, text);
 }
 
 // A short, printable piece of a text for a warning.
@@ -85,6 +87,10 @@ void apply_use_fbo() {
 void apply_line(Reader* r, const char* key, const char* value) {
     const Setting* row = nullptr;
     int taken = cfg_setup_apply(key, value, &row);
+    if (taken < 0 && r->setup_only) {
+        warn(r, "\"%s\" is no bike setup key; ignored", excerpt(key).c_str());
+        return;
+    }
     if (taken < 0) {
         if (std::strcmp(key, "ground_texture_distance") == 0) return;  // no longer used
         if (!row) {
@@ -116,8 +122,12 @@ std::string track_text() {
 
 }  // namespace
 
-int cfg_read_stream(VfsFile* f) {
+int cfg_read_stream(VfsFile* f) { return cfg_read_lines(f, kConfigName, 0); }
+
+int cfg_read_lines(VfsFile* f, const char* name, int setup_only) {
     Reader r;
+    r.name = name;
+    r.setup_only = setup_only != 0;
     r.set_on_line.assign(settings_table().size(), 0);
     ByteReader in;
     in.f = f;
@@ -140,7 +150,7 @@ int cfg_read_stream(VfsFile* f) {
         apply_line(&r, line.c_str(), line.c_str() + eq + 1);
     }
     if (r.problems > kCfgWarningsListed)
-        vorn_log("Warning: %s: %d more problems not listed\n", kConfigName, r.problems - kCfgWarningsListed);
+        vorn_log("Warning: %s: %d more problems not listed\n", name, r.problems - kCfgWarningsListed);
     return r.problems;
 }
 

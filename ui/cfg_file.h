@@ -28,5 +28,8 @@ void cfg_write();
 
 // Reads configuration lines from a stream; the number of problems found.
 int cfg_read_stream(VfsFile* f);
+// The same for a file named name in the warnings; with setup_only, lines of
+// other keys than the bike setup keys are skipped with a warning.
+int cfg_read_lines(VfsFile* f, const char* name, int setup_only);
 // The whole file as cfg_write writes it.
 std::string cfg_text();

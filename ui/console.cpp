@@ -19,6 +19,7 @@
 #include "race/play_state.h"
 #include "race/race_world.h"
 #include "ui/cfg_setup.h"
+#include "ui/hud_info.h"
 #include "ui/menu.h"
 
 #include <algorithm>
@@ -533,5 +534,7 @@ void menu_draw_console() {
 
 void con_install() {
     con_reset();
+    g_con_hooks.apply_bike_setup = [](int slot) { cfg_apply_bike_setup(g_race.bikes[slot]); };
+    g_con_hooks.render_stats_reset = hud_render_stats_reset;
     menu_screen_set(kMenuConsole, {"Console", menu_draw_console, con_line_key, nullptr});
 }

@@ -2,6 +2,7 @@
 // cursor, the backdrop and screen layout, the stand-in for screens still to
 // come and the exit confirmation.
 #include "ui/menu.h"
+#include "ui/menu_series.h"
 
 #include "engine/font.h"
 #include "engine/menu_keys.h"
@@ -9,6 +10,7 @@
 #include "race/app_hooks.h"
 #include "race/controls.h"
 #include "ui/console.h"
+#include "ui/menu_setup.h"
 #include "world/track.h"
 
 #include <algorithm>
@@ -194,6 +196,8 @@ void menu_install() {
     menu_framework_install();
     menu_chooser_install();
     menu_race_install();
+    menu_setup_install();
+    menu_series_install();
     con_install();
     g_app_hooks.menu_draw = menu_draw;
     g_app_hooks.menu_key = menu_key;

@@ -14,7 +14,9 @@
 #include "engine/widget.h"
 #include "race/play_state.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 // Screen ids (g_menu.screen); -1 is no menu. kMenuMain and kMenuConsole are
@@ -82,6 +84,16 @@ void menu_cursor_key_skip(uint32_t code, std::span<const uint8_t> shown);
 
 // The row's button activated by the key (Enter, keypad Enter, space, a click on it).
 inline int menu_activated(const MenuButton& b, uint32_t code) { return widget_button_activated(&b, code); }
+
+// Fills a screen's hit list with the rows' rectangles in order and its NULL end
+// (rows beyond the list's room are left out).
+template <size_t N>
+void menu_set_hits(const WidgetRect* (&hits)[N], std::initializer_list<const WidgetRect*> rows) {
+    size_t i = 0;
+    for (const WidgetRect* r : rows)
+        if (i < N - 1) hits[i++] = r;
+    hits[i] = nullptr;
+}
 
 // Opens a screen, the cursor at row 0, and latches the change so that the
 // frame's later keys cannot act on the new screen.

@@ -329,14 +329,6 @@ void series_key(uint32_t code) {
     }
 }
 
-template <size_t N>
-void set_hits(const WidgetRect* (&hits)[N], std::initializer_list<const WidgetRect*> rects) {
-    size_t i = 0;
-    for (const WidgetRect* r : rects)
-        if (i < N - 1) hits[i++] = r;
-    hits[i] = nullptr;
-}
-
 void list_hits(const WidgetRect** out, PagedList* l) {
     for (int r = 0; r < kChooserRows; r++) out[r] = &l->rows[r].rect;
 }
@@ -399,13 +391,13 @@ void menu_race_install() {
     g_main_hits[kMainMenuRows] = nullptr;
     menu_screen_set(kMenuMain, {"", main_draw, main_key, g_main_hits});
 
-    set_hits(g_new_race_hits, {&g_back.rect, &g_start.rect, &s.track.rect, &s.record.rect, &s.skill.rect,
+    menu_set_hits(g_new_race_hits, {&g_back.rect, &g_start.rect, &s.track.rect, &s.record.rect, &s.skill.rect,
                                &s.minutes.rect, &s.laps.rect});
     for (int g = 0; g < kGateSlots; g++) g_new_race_hits[7 + g] = &s.slots[g].rect;
     g_new_race_hits[kNewRaceRows] = nullptr;
     menu_screen_set(kMenuNewRace, {"New Race", new_race_draw, new_race_key, g_new_race_hits});
 
-    set_hits(g_time_trial_hits, {&g_back.rect, &g_start.rect, &s.track.rect, &s.ghost_fade_distance.rect,
+    menu_set_hits(g_time_trial_hits, {&g_back.rect, &g_start.rect, &s.track.rect, &s.ghost_fade_distance.rect,
                                  &s.time_trial_abort.rect});
     menu_screen_set(kMenuTimeTrial, {"Time Trial", time_trial_draw, time_trial_key, g_time_trial_hits});
 

@@ -4,7 +4,7 @@
 SKARVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 SKARVO_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libode-dev libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri"
-SKARVO_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth clang libclang-rt-14-dev sox"
+SKARVO_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xauth clang libclang-rt-14-dev sox povray"
 SKARVO_BENCH_PACKAGES="libbenchmark-dev xvfb xauth"
 
 # skarvo_install_packages PKG...: apt-get install -y what is not installed yet

@@ -256,4 +256,41 @@ TEST_F(ShapeContact, ShapesApartAreNotTransformed) {
     std::free(b);
 }
 
+// Every pair of spheres that overlaps gets its joint, also where a pose
+// stretches a shape beyond its template's radius (a scaled placement).
+TEST_F(ShapeContact, ShapePairsMeetEveryOverlappingSpherePair) {
+    TestShape row(shp({sphere(0, 0, 0, 0.5f), sphere(1.5f, 0, 0, 0.5f), sphere(3, 0, 0, 0.5f), sphere(4.5f, 0, 0, 0.75f)}));
+    CollisionShape* a = row.instance();
+    CollisionShape* b = row.instance();
+    dBodyID body = ball({0, 0, 0});
+    struct Case {
+        float at[3];
+        float rot[3][3];
+    };
+    const Case cases[] = {
+        {{1, 0.5f, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {{2, 0, 0.6f}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+        {{-3, 0.2f, 0}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {{9, 0, 0}, {{-3, 0, 0}, {0, 3, 0}, {0, 0, 3}}},  // stretched three times
+        {{4.5f, 4, 0}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        {{0, 0, 5}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},  // every sphere on the origin
+    };
+    static constexpr float kStill[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    float origin[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        ShapePose pa = shape_pose_of(origin, kStill), pb = shape_pose_of(c.at, c.rot);
+        shape_move_to_pose(a, pa);
+        shape_move_to_pose(b, pb);
+        int expected = 0;
+        for (int i = 0; i < a->count; i++)
+            for (int j = 0; j < b->count; j++)
+                expected += contact_sphere_sphere(world, a->spheres[i], body, b->spheres[j], nullptr, kPairReport, nullptr);
+        int before = world->pending_joints;
+        EXPECT_EQ(contact_shape_shape(world, a, body, pa, b, nullptr, pb, kPairJoint), expected > 0) << c.at[0];
+        EXPECT_EQ(world->pending_joints - before, expected) << c.at[0];
+    }
+    std::free(a);
+    std::free(b);
+}
+
 }  // namespace

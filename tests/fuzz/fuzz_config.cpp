@@ -1,6 +1,8 @@
 // The configuration reader over any bytes: every setting stays within its
 // range and its record's bounds, and what the reader leaves behind is written
 // out, read back without a complaint and written the same again.
+#include "fuzz_check.h"
+
 #include "engine/settings.h"
 #include "engine/vfs.h"
 #include "race/app_hooks.h"
@@ -15,15 +17,6 @@
 #include <string>
 
 namespace {
-
-// Traps with the failed condition on standard error.
-#define check(ok) \
-    do { \
-        if (!(ok)) { \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok); \
-            __builtin_trap(); \
-        } \
-    } while (0)
 
 void check_ranges() {
     for (const Setting& s : settings_table()) {

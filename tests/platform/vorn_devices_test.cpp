@@ -2,6 +2,7 @@
 
 #include "platform/vorn_events.h"
 #include "platform/vorn_keys.h"
+#include "platform/vorn_options.h"
 #include "platform/vorn_window_headless.h"
 
 #include "support/fake_system.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,17 +54,59 @@ struct Devices : ::testing::Test {
 
 TEST_F(Devices, IdsHashTheNameAndSkipTakenOnes) {
     HeadlessWindow w;
-    // 'a' + 256 * 'b' = 0x6261
-    EXPECT_EQ(vorn_device_id(w, "ab"), 0x62610000u);
-    // Negative byte sums are masked, never reaching bit 31 (the release flag).
-    uint32_t high = vorn_device_id(w, "\xff\xff\xff");
-    EXPECT_EQ(high & 0x8000ffffu, 0u);
-    EXPECT_NE(high, 0u);
-    EXPECT_EQ(vorn_device_id(w, ""), 0x10000u);  // hash 0 is no id
+    // (even bytes + 256 x odd bytes) masked to 15 bits, in bits 16..30.
+    struct Case {
+        const char* name;
+        uint32_t id;
+    } cases[] = {
+        {"ab", 0x62610000u},                  // 'a' + 256 * 'b'
+        {"\xff\xff\xff", 0x7efe0000u},        // -2 + 256 * -1: negative sums never reach bit 31
+        {"", 0x10000u},                       // hash 0 is no id: the next one
+        {"Joystick1", (uint32_t((('J' + 'y' + 't' + 'c' + '1') + 256 * ('o' + 's' + 'i' + 'k')) & 0x7fff)) << 16},
+        {"\xff", 0x7fff0000u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vorn_device_id(w, c.name), c.id) << c.name;
     FakeDevice a(w, "ab", 0, 0);
     EXPECT_EQ(a.dev.id, 0x62610000u);
-    EXPECT_EQ(vorn_device_id(w, "ab"), 0x62620000u);
-    EXPECT_EQ(vorn_device_list_head(w), &a.dev);  // newest first, ahead of the cursor
+    EXPECT_EQ(vorn_device_id(w, "ab"), 0x62620000u);  // taken: the next candidate
+    FakeDevice top(w, "\xff", 0, 0);
+    EXPECT_EQ(vorn_device_id(w, "\xff"), 0x10000u);  // wraps past 0, never into bit 31
+    EXPECT_EQ(vorn_device_list_head(w), &top.dev);  // newest first, ahead of the cursor
+    vorn_devices_close(w);
+}
+
+TEST_F(Devices, NamesDropBlanksAndDotsTakeSuffixesAndParseBack) {
+    HeadlessWindow w;
+    const std::string x70(70, 'x'), x63(63, 'x'), x61(61, 'x');
+    struct Case {
+        std::string instance, expected;
+    } cases[] = {
+        {"Joystick 1", "Joystick1"},
+        {"Joystick 1", "Joystick1#2"},  // each one stays on the list for the next
+        {"Joy.stick 1", "Joystick1#3"},
+        {"a.b c\td\n", "abcd"},
+        {x70, x63},
+        {x70, x61 + "#2"},  // the base gives way to the suffix
+        {" . ", "Device"},
+    };
+    std::vector<std::unique_ptr<FakeDevice>> made;
+    std::vector<std::unique_ptr<char[]>> names;
+    for (const Case& c : cases) {
+        names.emplace_back(new char[VORN_DEVICE_NAME_MAX + 1]);
+        char* name = names.back().get();
+        vorn_device_name_make(w, c.instance.c_str(), name);
+        EXPECT_EQ(std::string(name), c.expected) << c.instance;
+        made.push_back(std::make_unique<FakeDevice>(w, name, 1, 1));
+        for (std::string form : {std::string(name) + " axis 0", std::string(name) + ".axis[0]"}) {
+            VornAxis* a = vorn_axis_open(w, form.c_str());
+            ASSERT_NE(a, nullptr) << form;
+            EXPECT_EQ(a->device, &made.back()->dev) << form;
+            vorn_axis_close(a);
+        }
+        uint32_t code = 0;
+        EXPECT_EQ(vorn_key_code(w, &code, (std::string(name) + " button 0").c_str()), 1) << name;
+        EXPECT_EQ(code, made.back()->dev.id);
+    }
     vorn_devices_close(w);
 }
 
@@ -156,11 +202,57 @@ TEST_F(Devices, ButtonNamesBothFormsAndPollingOnceBound) {
     vorn_devices_close(w);
 }
 
-TEST_F(Devices, RollCallWithoutJoysticksLeavesTheirAliasesUndefined) {
-    HeadlessWindow w;
-    EXPECT_STREQ(vorn_alias_resolve("joystick-a-x"), "joystick-a-x");
+// The toolkit options for the windows a test opens.
+struct Options {
+    explicit Options(const char* text) {
+        setenv("VORN_OPTIONS", text, 1);
+        vorn_options_reset_for_tests();
+    }
+    ~Options() {
+        unsetenv("VORN_OPTIONS");
+        vorn_options_reset_for_tests();
+    }
+};
+
+TEST_F(Devices, RollCallAliasesFollowTheDinputOption) {
+    {
+        Options off("[dinput:off]");
+        HeadlessWindow w;
+        EXPECT_STREQ(vorn_alias_resolve("joystick-a-x"), "joystick-a-x");
+        EXPECT_EQ(vorn_axis_open(w, "joystick-a-x"), nullptr);
+        EXPECT_EQ(vorn_di_roll_call(w), 0);
+    }
+    HeadlessWindow w;  // on by default: the aliases exist even with no stick attached
+    EXPECT_STREQ(vorn_alias_resolve("joystick-a-x"), "Joystick1.axis[0]");
+    EXPECT_STREQ(vorn_alias_resolve("joystick-b-2"), "Joystick2.key[1]");
+    EXPECT_STREQ(vorn_alias_resolve("mouse-left"), "Mouse.key[0]");
     EXPECT_EQ(vorn_axis_open(w, "joystick-a-x"), nullptr);
-    EXPECT_EQ(vorn_di_roll_call(w), 0);
+    EXPECT_EQ(vorn_axis_open(w, "mouse-x"), nullptr);  // "dinputsticksonly" is on: no Mouse
+}
+
+TEST_F(Devices, RelativeMouseReadsItsMotionThenZero) {
+    Options all("[dinputsticksonly:off]");
+    HeadlessWindow w;
+    VornAxis* x = vorn_axis_open(w, "mouse-x");
+    VornAxis* y = vorn_axis_open(w, "mouse-y");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(vorn_axis_read(x), 0);
+    vorn_headless_mouse_motion(w, 5, -3);
+    vorn_headless_mouse_motion(w, 7, 1);
+    EXPECT_EQ(vorn_axis_read(x), 12);
+    EXPECT_EQ(vorn_axis_read(x), 0);
+    EXPECT_EQ(vorn_axis_read(y), -2);  // each axis keeps its own motion until read
+    EXPECT_EQ(vorn_axis_read(y), 0);
+    vorn_headless_mouse_motion(w, 1 << 30, 0);
+    vorn_headless_mouse_motion(w, 1 << 30, 0);  // held, never wrapping negative
+    EXPECT_EQ(vorn_axis_read(x), 1 << 30);
+    EXPECT_EQ(vorn_axis_names(w)[0], nullptr);  // relative axes are not listed
+    uint32_t code = 0;
+    EXPECT_EQ(vorn_key_code(w, &code, "mouse-middle"), 1);
+    EXPECT_EQ(code, vorn_device_id(nullptr, "Mouse") + 2);
+    vorn_axis_close(x);
+    vorn_axis_close(y);
 }
 
 }  // namespace

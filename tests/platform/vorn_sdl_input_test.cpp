@@ -137,13 +137,21 @@ TEST(SdlInput, MouseButtonsPointerAndClose) {
     EXPECT_EQ(run(&st, button(true, SDL_BUTTON_MIDDLE)), "2001:1");
     EXPECT_EQ(run(&st, button(false, SDL_BUTTON_RIGHT)), "2002:0");
     EXPECT_EQ(run(&st, button(true, SDL_BUTTON_X1)), "");
+    EXPECT_EQ(st.mouse_buttons, 1 | 4);  // left and middle held, for the relative mouse device
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = 320;
     motion.motion.y = 17;
+    motion.motion.xrel = 4;
+    motion.motion.yrel = -9;
+    EXPECT_EQ(run(&st, motion), "");
     EXPECT_EQ(run(&st, motion), "");
     EXPECT_EQ(st.cursor_x, 320);
     EXPECT_EQ(st.cursor_y, 17);
+    EXPECT_EQ(st.rel_x, 8);  // summed until the device reads it
+    EXPECT_EQ(st.rel_y, -18);
+    EXPECT_EQ(run(&st, button(false, SDL_BUTTON_LEFT)), "2000:0");
+    EXPECT_EQ(st.mouse_buttons, 4);
     EXPECT_EQ(run(&st, window_event(SDL_WINDOWEVENT_CLOSE)), "dead:1");
     EXPECT_EQ(run(&st, window_event(SDL_WINDOWEVENT_RESIZED)), "");
     SDL_Event quit{};

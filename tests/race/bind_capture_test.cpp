@@ -15,9 +15,11 @@
 
 #include "support/fake_system.h"
 #include "support/temp_dir.h"
+#include "support/virtual_pad.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -188,6 +190,39 @@ TEST_F(Capture, BindingsFromTheFileResolveAtStartUp) {
     settings_reset_defaults();
     bindings_resolve(w);
     for (const ControlBinding& b : g_bindings) EXPECT_NE(b.key_code, 0u) << b.label;
+}
+
+// A pad under SDL's real joystick back end (a virtual one), plugged in before
+// the game starts, bound as the configuration file would bind it.
+struct PadRide : Capture {
+    VirtualPad stick{"Test Pad", 2, 4};  // made before the fixture opens the window
+    static float shift_max;
+};
+float PadRide::shift_max = 0;
+
+TEST_F(PadRide, BoundStickSteersAndItsButtonShifts) {
+    ASSERT_EQ(setting_set_text(setting_find("left_key"), "(0,1)Joystick1 axis 0"), 1);
+    ASSERT_EQ(setting_set_text(setting_find("right_key"), "(0,-1)Joystick1 axis 0"), 1);
+    ASSERT_EQ(setting_set_text(setting_find("upshift_key"), "(k)joystick-a-2"), 1);
+    bindings_resolve(w);
+    ASSERT_NE(g_bindings[kBindLeft].axis, nullptr);
+    ASSERT_NE(g_bindings[kBindUpshift].key_code, 0u);
+    L.tick_observer = [](const MainLoop& l) {
+        steer = l.input[kCtlSteer];
+        shift_max = std::max(shift_max, l.input[kCtlShift]);
+    };
+    for (auto [pos, value] : {std::pair{0, 0.0f}, {32767, 1.0f}, {-16384, -0.5f}, {0, 0.0f}}) {
+        stick.axis(0, int16_t(pos));
+        frame();
+        EXPECT_NEAR(steer, value, 1e-4) << pos;
+    }
+    EXPECT_EQ(shift_max, 0);
+    stick.button(1, true);
+    frame();
+    frame();
+    EXPECT_EQ(shift_max, 1);
+    stick.button(1, false);
+    frame();
 }
 
 TEST(AxisValue, RangeMapping) {

@@ -11,6 +11,8 @@
 #include "world/timing_gates.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -159,6 +161,37 @@ TEST_F(RaceWorld, AScriptedRideRoundTheDefaultTrackPassesEveryGateAndTimesItsLap
     }
     // Only a segment with a mishap in it is canceled: a clean ride stores them all.
     EXPECT_GE(stored + mishaps, f + n - 1);
+
+    // Had the race been two laps, the rider has finished it: the race ends
+    // and the results file gives the ride's own lap times and stamps.
+    g_race.laps = g_race.finish_lap = 2;
+    race_update_standings();
+    ASSERT_EQ(g_results_final, 1);
+    std::string text = home.read("Skarvo/results.txt");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u + 1 + 1 + 2) << text;
+    auto mss = [](int ticks) {
+        int64_t ms = int64_t(ticks) * 1000 / 128;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%3d:%02d.%03d", int(ms / 60000), int(ms / 1000 % 60), int(ms % 1000));
+        return std::string(buf);
+    };
+    int lap2 = passed_at[size_t(f + n - 1)] - passed_at[size_t(f - 1)];
+    EXPECT_EQ(lines[0].substr(0, 39), "Time=0.00|Laps=2|Track=rabbithill|Date=");
+    EXPECT_EQ(lines[2], std::string(" 999 | 450sxf(2013) |    2 | ") + mss(passed_at.back() - g_race.start_tick) +
+                            " |    2 | " + mss(lap2));
+    EXPECT_EQ(lines[4], std::to_string(f + n));
+    std::string first_lap, second_lap;
+    char buf[32];
+    for (int p = 0; p < f + n; p++) {
+        std::snprintf(buf, sizeof buf, "%8.3f", (passed_at[size_t(p)] - g_race.start_tick) * kTick);
+        std::string& lap = p < f ? first_lap : second_lap;
+        lap += (lap.empty() ? "" : " ") + std::string(buf);
+    }
+    EXPECT_EQ(lines[5], first_lap);
+    EXPECT_EQ(lines[6], second_lap);
 }
 
 }  // namespace

@@ -115,7 +115,15 @@ TEST(DataBuilder, DigestSourceNamesTheArchiveItWrote) {
     ASSERT_EQ(sys_digest_file_head((out.path() + "zzzz.saf").c_str(), digest), 1);
     char hex[41];
     rmd160_to_hex(digest, hex);
-    EXPECT_EQ(out.read("digest.cpp"), digest_source_text(hex));
+    // The stock shapes' digest is 40 hex digits of its own.
+    std::string text = out.read("digest.cpp");
+    const std::string key = "kStockShapesDigest[] = \"";
+    size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    std::string shapes = text.substr(at + key.size(), 40);
+    EXPECT_EQ(shapes.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(shapes, hex);
+    EXPECT_EQ(text, digest_source_text(hex, shapes));
 }
 
 TEST(DataBuilder, GameFindsItsDataAndTheDefaultTrack) {

@@ -208,14 +208,15 @@ TEST_F(Config, TheHandlingPresetFollowsAStabilityLine) {
     EXPECT_EQ(value("roll_damping"), "40.000000");
     EXPECT_EQ(read("stability=x\n"), 1);  // refused: no preset
     EXPECT_EQ(value("roll_damping"), "80.000000");
-    // Bike Graphics go back to the first item with every bike line.
+    // Bike Graphics go back to the first item with every bike line, their
+    // choices rebuilt for the bike (no data here: the built-in one only).
     static const char* const graphics[] = {"default", "red"};
     g_settings.bike_texture.items = graphics;
     g_settings.bike_texture.count = 2;
     EXPECT_EQ(read("bike_texture=red\nbike=crf450(2013)\n"), 0);
     EXPECT_EQ(value("bike_texture"), "default");
-    EXPECT_EQ(read("bike=crf450(2013)\nbike_texture=red\n"), 0);
-    EXPECT_EQ(value("bike_texture"), "red");
+    EXPECT_EQ(g_settings.bike_texture.count, 1);
+    EXPECT_EQ(read("bike=crf450(2013)\nbike_texture=red\n"), 1);
     EXPECT_EQ(cfg_setup_set("bike", "nothing"), 1);
     EXPECT_EQ(cfg_setup_set("laps", "3"), 0);
     EXPECT_EQ(cfg_setup_text().find("laps"), std::string::npos);

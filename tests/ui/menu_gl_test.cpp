@@ -113,7 +113,10 @@ TEST_F(MainMenuGl, EveryScreensRowsLieInTheWindowApart) {
         const char* name;
     } cases[] = {{kMenuMain, "main"},         {kMenuNewRace, "new_race"}, {kMenuChooser, "chooser"},
                  {kMenuPlayback, "playback"}, {kMenuSeriesList, "series"}, {kMenuTimeTrial, "time_trial"},
-                 {kMenuBikeSetup, "later"},   {kMenuExit, "exit"}};
+                 {kMenuMultiplayer, "later"}, {kMenuExit, "exit"},
+                 {kMenuBikeSetup, "bike_setup"}, {kMenuSuspension, "suspension"},
+                 {kMenuStabilitySetup, "stability"}, {kMenuControls, "controls"},
+                 {kMenuGraphicsSetup, "graphics"}, {kMenuAdvancedGraphics, "advanced_graphics"}};
     for (const Case& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT);
         if (c.screen == kMenuChooser) {

@@ -85,7 +85,7 @@ TEST_F(MenuLoop, TheExitScreenQuitsOnAnyKeyButEsc) {
 }
 
 TEST_F(MenuLoop, ScreensStillToComeSayTheyAreNotThereAndGoBack) {
-    for (int id : {kMenuBikeSetup, kMenuControls, kMenuGraphicsSetup, kMenuMultiplayer}) {
+    for (int id : {kMenuMultiplayer}) {
         menu_set_screen(id);
         draw();
         EXPECT_TRUE(drew(menu_screen(id)->title)) << id;

@@ -1,0 +1,3 @@
+#include "engine/render_counters.h"
+
+RenderCounters g_render_counters;

@@ -9,6 +9,7 @@
 #include "engine/race_state.h"
 #include "race/app_hooks.h"
 #include "race/controls.h"
+#include "ui/console.h"
 #include "ui/menu_setup.h"
 #include "world/track.h"
 
@@ -197,6 +198,7 @@ void menu_install() {
     menu_race_install();
     menu_setup_install();
     menu_series_install();
+    con_install();
     g_app_hooks.menu_draw = menu_draw;
     g_app_hooks.menu_key = menu_key;
     g_app_hooks.menu_pointer_hover = menu_pointer_hover;

@@ -7,30 +7,20 @@
 #include "ui/menu.h"
 #include "world/projection.h"
 
-#include "support/gl_frame.h"
+#include "menu_gl_fixture.h"
 
 namespace {
 
-struct ConsoleGl : GlGameFrameTest {
-    ConsoleGl() { width = 1024, height = 768; }
+struct ConsoleGl : MenuGlTest {
+    ConsoleGl() { clear[0] = 0.2f, clear[1] = 0.6f, clear[2] = 1.0f; }
     void SetUp() override {
-        GlGameFrameTest::SetUp();
+        MenuGlTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        g_race.frame_width = width, g_race.frame_height = height;
-        scene_set_projection(float(width), float(height), 90.0f);
-        scene_frustum_extents(float(width), float(height), 90.0f, &g_race.frustum_hx, &g_race.frustum_hy);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glClearColor(0.2f, 0.6f, 1.0f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        menu_install();
         util_clear_messages();
     }
     void TearDown() override {
-        g_menu = MenuState();
         con_reset();
-        GlGameFrameTest::TearDown();
+        MenuGlTest::TearDown();
     }
     // Light text pixels between two window rows (y down).
     int count_light(const std::vector<uint8_t>& px, int y0, int y1) {

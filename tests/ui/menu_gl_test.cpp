@@ -9,29 +9,11 @@
 #include "ui/menu_race.h"
 #include "world/projection.h"
 
-#include "support/gl_frame.h"
+#include "menu_gl_fixture.h"
 
 namespace {
 
-struct MainMenuGl : GlGameFrameTest {
-    MainMenuGl() { width = 1024, height = 768; }
-    void SetUp() override {
-        GlGameFrameTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        g_race.frame_width = width, g_race.frame_height = height;
-        scene_set_projection(float(width), float(height), 90.0f);
-        scene_frustum_extents(float(width), float(height), 90.0f, &g_race.frustum_hx, &g_race.frustum_hy);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glClearColor(0.1f, 0.3f, 0.6f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        menu_install();
-    }
-    void TearDown() override {
-        g_menu = MenuState();
-        GlGameFrameTest::TearDown();
-    }
+struct MainMenuGl : MenuGlTest {
     // White pixels between two window rows (y down), left of the build label.
     int count_white(const std::vector<uint8_t>& px, int y0, int y1) {
         int n = 0;

@@ -6,6 +6,7 @@
 // The demo is made from a short recording of 40 robots whose frames are
 // repeated for 10 minutes; every rider carries a gate stamp every 4 s, so a
 // seek back has gates to take back.
+#include "bench_race.h"
 #include "bench_support.h"
 #include "bike/bike.h"
 #include "bike/bike_frame.h"
@@ -48,13 +49,7 @@ bool demo_ready() {
     static bool ok = [] {
         static BenchHome home;
         g_home = &home;
-        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
-        vfs_reset_for_tests();
-        race_control_reset_run_state();
-        g_tracks.tracks = {{"rabbithill", "Rabbit Hill"}};
-        g_tracks.current = 0;
-        race_world_create();
-        if (!g_world) return false;
+        if (!bench_race_world_create()) return false;
         RiderSlotKind kinds[kRiderSlots] = {};
         for (int s = 0; s < kRiders; s++) kinds[s] = kSlotRobot;
         race_reset(kinds, 0, 1, 0, 5, 0);

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_race.h"
 #include "bench_support.h"
 
 #include <chrono>
@@ -62,15 +63,7 @@ double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(
 // The race world as start-up makes it, on the generated data beside the program.
 bool world_ready() {
     static BenchHome home;
-    static bool ok = [] {
-        setenv("QV_HOME", SKARVO_GAME_DIR, 1);
-        vfs_reset_for_tests();
-        race_control_reset_run_state();
-        g_tracks.tracks = {{"rabbithill", "Rabbit Hill"}};
-        g_tracks.current = 0;
-        race_world_create();
-        return g_world != nullptr;
-    }();
+    static bool ok = bench_race_world_create();
     return ok;
 }
 

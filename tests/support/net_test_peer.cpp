@@ -279,8 +279,8 @@ int NetTestPeer::poll() {
             break;
         }
         case 18: {
-            if (!c || d.size() < 5) break;
-            uint32_t seq = get_u32(d, 1);
+            if (!c || d.size() < 13) break;
+            uint32_t seq = get_u32(d, 9);
             if (!c->out.empty() && c->out.front().sequence == seq) c->out.erase(c->out.begin());
             break;
         }

@@ -1,6 +1,8 @@
 // The editor's map drawn for real on the generated Rabbit Hill: the ground
 // seen from above in its own colours, the brush circle where the brush works
 // at every zoom, and the gates' symbols and numbers where the gates are.
+#include "engine/scan.h"
+#include "world/terrain_decals.h"
 #include "world/timing_gates.h"
 #include "world/track_objects.h"
 
@@ -310,6 +312,51 @@ TEST_F(MapGl, StatueAndBillboardSymbolsRingWhereTheirPicksTest) {
                     EXPECT_TRUE(dark(inner)) << int(inner[0]) << " ring " << k;
             }
         }
+    }
+}
+
+TEST_F(MapGl, DecalSymbolsOnlyNearThePointerAndOfTheSelectedKindWhenAsked) {
+    load(1);
+    if (HasFatalFailure()) return;
+    TerrainRecord* t = g_race.terrain;
+    // Three dirt decals 0, 60 and 130 ft right of the pointer, one of grass 40 ft left.
+    const char text[] = "[500 500] 0 4 1 @dirt.png\n[560 500] 0 4 1 @dirt.png\n[630 500] 0 4 1 @dirt.png\n"
+                        "[460 500] 0 4 1 @grass.png\n";
+    ScanMemory m = scan_memory(text);
+    terrain_parse_decals(t, scan_source_memory(&m));
+    ASSERT_EQ(t->decals.count, 4);
+    g_editor.tool = kToolDecals;
+    g_editor.decal = 0;
+    g_edit_panel.zoom.value = 2;  // 0.5 ft a pixel: unit 2.56 ft, 5 px
+    g_editor.view_x = 500, g_editor.view_z = 500;
+    g_race.pointer_x = 320, g_race.pointer_y = 256;
+    const float u = edit_symbol_unit();
+    // The ring's inner tone around decal i's pick circle: 'W' white, 'D'
+    // black, '-' no symbol.
+    auto ring = [&](const std::vector<uint8_t>& px, int i) {
+        const Decal* d = static_cast<const Decal*>(vorn_array_at(&t->decals, i));
+        int white_px = 0, dark_px = 0;
+        for (int k = 0; k < 16; k++) {
+            float a = float(k) * 2 * float(M_PI) / 16;
+            int x, y;
+            pixel_of(d->x + std::sin(a) * u / 2, d->z + std::cos(a) * u / 2, &x, &y);
+            if (x < 0 || y < 0 || x >= width || y >= height) return '?';
+            white_px += white(window_px(px, x, y));
+            dark_px += dark(window_px(px, x, y));
+        }
+        return white_px > 8 ? 'W' : dark_px > 8 ? 'D' : '-';
+    };
+    struct Case {
+        int hide;
+        const char* want;  // decals 0..3
+    };
+    for (const Case& c : {Case{0, "WD-D"}, Case{1, "WD--"}}) {
+        g_edit_panel.hide_different.index = c.hide;
+        edit_draw_map();
+        std::vector<uint8_t> px = read_frame("editor_map_decals_" + std::to_string(c.hide));
+        std::string got;
+        for (int i = 0; i < 4; i++) got += ring(px, i);
+        EXPECT_EQ(got, c.want) << "hide different " << c.hide;
     }
 }
 

@@ -1,6 +1,7 @@
 // The editor's map drawn for real on the generated Rabbit Hill: the ground
 // seen from above in its own colours, the brush circle where the brush works
 // at every zoom, and the gates' symbols and numbers where the gates are.
+#include "editor/editor_brush.h"
 #include "engine/scan.h"
 #include "world/terrain_decals.h"
 #include "world/timing_gates.h"
@@ -124,6 +125,38 @@ TEST_F(MapGl, TheBrushCircleLiesItsRadiusFromThePointerAtEveryZoom) {
         }
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(MapGl, TheSnapBlockOutlinesTheBlockTheSnapWorksOn) {
+    load(1);
+    if (HasFatalFailure()) return;
+    ASSERT_FLOAT_EQ(g_race.terrain->cell_size, 2.0f);
+    g_editor.tool = kToolSnap;
+    g_edit_panel.zoom.value = 3;  // 0.25 ft a pixel
+    // The cell (2 ft) doubled until it reaches 2^Strength.
+    struct Case {
+        double strength;
+        float block;
+    };
+    for (const Case& c : {Case{-2, 2}, Case{1, 2}, Case{3.5, 16}, Case{5, 32}}) {
+        g_edit_panel.strength.value = c.strength;
+        edit_draw_map();
+        std::vector<uint8_t> px = read_frame("editor_map_snap_" + std::to_string(int(c.block)));
+        float mx, mz;
+        edit_pointer_map_point(&mx, &mz);
+        const float x0 = std::floor(mx / c.block) * c.block, z0 = std::floor(mz / c.block) * c.block;
+        int left, right, top, bottom, y;
+        pixel_of(x0, z0, &left, &top);
+        pixel_of(x0 + c.block, z0 + c.block, &right, &bottom);
+        y = (top + bottom) / 2;
+        std::string row;
+        for (int x = left - 2; x <= right + 2; x++) row += white(window_px(px, x, y)) ? '#' : '.';
+        // White at the block's two sides (within a pixel), nothing between.
+        SCOPED_TRACE("strength " + std::to_string(c.strength) + ": " + row);
+        EXPECT_NE(row.substr(1, 3).find('#'), std::string::npos);
+        EXPECT_NE(row.substr(row.size() - 4, 3).find('#'), std::string::npos);
+        EXPECT_EQ(row.substr(4, row.size() - 8).find('#'), std::string::npos);
+    }
 }
 
 TEST_F(MapGl, GateSymbolsAndNumbersLieWhereTheGatesAre) {

@@ -13,6 +13,7 @@ struct TerrainRecord;
 float edit_symbol_unit();
 float edit_pick_radius();
 float edit_handle_distance();
+
 // --- Gradients ---------------------------------------------------------------
 
 // Appends a gradient from the middle of the view 50 ft along +x with a flat

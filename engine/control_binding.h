@@ -47,9 +47,9 @@ constexpr size_t kBindingNameChars = 512;
 
 // Sets a binding from its configuration text: "(min,max)name" with two finite
 // numbers binds the axis name (the text after the first ")", perhaps empty);
-// anything else is a key name, without a leading "(k)". Leading blanks are skipped; a name is cut
-// to kBindingNameChars. The resolved code and any open axis are dropped
-// (start-up resolves them). Always 1.
+// anything else is a key name, without a leading "(k)". Leading blanks are
+// skipped; a name is cut to kBindingNameChars. The resolved code and any open
+// axis are dropped (start-up resolves them). Always 1.
 int cfg_binding_parse(ControlBinding* b, const char* text);
 // The configuration text of a binding: "(k)name", "(%f,%f)name", or "" for a
 // binding with neither a key nor an axis (which the file leaves out).

@@ -45,19 +45,21 @@ struct BikeAhead : PhysFixture {
 
 // One bike moved across the robot's footprint and past it in steps of 1/32 ft
 // (its footprint's edges crossing, touching, inside and outside the margin),
-// riding the same way, across and against the robot, level with it and with
-// the ends of the footprints overlapping or apart by less or more than the margin.
+// riding across the robot either way, the same way and standing, level with
+// it and with the footprints' ends overlapping or apart by less or more than
+// the margin. Edges are matched by their place (the sides, the back, the
+// front), so only a bike riding across the robot's path is ever found.
 TEST_F(BikeAhead, PassingOverFootprintsApartFindsTheSameBike) {
     struct Case {
         double z, vx, vz;  // where it rides beside the robot, and its velocity
         bool found;        // found somewhere on the way across
-    } cases[] = {{-8, 0, -10, true},     {-8, 0, 10, false},     {-8, 10, 0, true},
-                 {-17.5, 0, -10, true},  {-18.5, 0, -10, false}, {-19.5, 0, -10, false},
-                 {-8, 0, 0, true},       {-8, 0, -60, true}};
+    } cases[] = {{-8, 10, 0, true},      {-8, -10, 0, true},     {-8, 7, -7, true},     {-15.5, 10, 0, true},
+                 {-16.5, 10, 0, false},  {-17.5, 10, 0, false},  {-8, 0, -10, false},   {-8, 0, 0, false},
+                 {-8, 60, 0, true}};
     for (const Case& c : cases) {
         int found = 0, none = 0;
-        for (int step = 0; step <= 512; step++) {
-            double x = step / 32.0;  // 0 to 16 ft right of the robot
+        for (int step = 0; step <= 1024; step++) {
+            double x = step / 32.0;  // 0 to 32 ft right of the robot
             place(others[0], x, c.z, c.vx, c.vz);
             const Bike* b = ahead();
             found += b == others[0];
@@ -69,27 +71,27 @@ TEST_F(BikeAhead, PassingOverFootprintsApartFindsTheSameBike) {
     }
 }
 
-// Several bikes: the nearest crossing one is found with the others passed
-// over or tested; a bike without finite numbers is tested as before.
+// Several bikes riding across: the nearest crossing one is found with the
+// others passed over or tested; a bike without finite numbers is tested as before.
 TEST_F(BikeAhead, TheNearestOfSeveralIsFoundEitherWay) {
     struct Case {
         double x[3], z[3];
         int expected;  // index of others, -1 for none
     } cases[] = {
-        {{0, 0, 30}, {-12, -6, 0}, 1},      // two ahead in its path: the nearer
-        {{0, 7.01, 30}, {-12, -6, 0}, 0},   // the nearer moved off its path
-        {{6, 7.01, 30}, {-12, -6, 0}, -1},  // both beside it
-        {{3.5, 40, -40}, {-8, -8, -8}, 0},  // overlapping by half a foot
+        {{0, 0, 30}, {-11, -5, 0}, 1},      // two ahead across its path: the nearer
+        {{0, 7.01, 30}, {-11, -5, 0}, 0},   // the nearer 1.01 ft beyond its footprint
+        {{6.5, 7.01, 30}, {-11, -5, 0}, -1},  // both beside it, one within the margin
+        {{5.5, 40, -40}, {-8, -8, -8}, 0},  // overlapping by half a foot
     };
     for (const Case& c : cases) {
-        for (int k = 0; k < 3; k++) place(others[k], c.x[k], c.z[k], 0, -10);
+        for (int k = 0; k < 3; k++) place(others[k], c.x[k], c.z[k], 10, 0);
         const Bike* b = ahead();
         EXPECT_EQ(b, c.expected < 0 ? nullptr : others[c.expected]) << c.x[0] << " " << c.x[1];
     }
-    place(others[0], 0, -10, NAN, 0);  // no velocity frame: it stands in the fallback one
-    place(others[1], NAN, -8, 0, -10);
-    place(others[2], 0, -12, 0, -10);
-    EXPECT_EQ(ahead(), others[0]);
+    place(others[0], 0, -9, NAN, 0);  // no velocity frame: it stands in the fallback one
+    place(others[1], NAN, -8, 10, 0);
+    place(others[2], 0, -10, 10, 0);
+    EXPECT_EQ(ahead(), others[2]);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ void on_track_info(NetReader& r) {
     std::string name(folder.substr(0, folder.find('\0')));
     // The folder becomes a path: only one of the discovered tracks will do.
     if (name.empty() || !g_net_hooks.track_known(name.c_str())) {
-        util_printf_message("Can't find track '%.150s'\n", name.c_str());
+        util_printf_message("Can't find track '%.150s'\n", font_plain_text(name, 150).c_str());
         enter(kNetStateDisconnecting);
         return;
     }

@@ -252,7 +252,13 @@ int NetTestPeer::poll() {
             }
             c->stage = 3;
             c->ready = true;
-            c->state_tick = int32_t(get_u32(d, 17));
+            {
+                int32_t tick = int32_t(get_u32(d, 17));
+                // Every 256 ticks (2 s) of a rider's race, a line: tests wait on race time, not wall time.
+                if (note && tick / 256 > c->state_tick / 256 && tick > 0)
+                    note(("rider " + std::to_string(c->slot) + " at tick " + std::to_string(tick / 256 * 256)).c_str());
+                c->state_tick = tick;
+            }
             std::memcpy(c->frame, d.data() + 21, 39);
             break;
         case 13:

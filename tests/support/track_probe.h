@@ -1,7 +1,8 @@
 #pragma once
-// The generated default track as the game loads it: its TrackHash (which an
-// online client checks against the server's) and its square, for tests that
-// serve it through the test peer or read positions out of bike frames.
+// The generated default track as the game loads it: the race world on it, and
+// its TrackHash (which an online client checks against the server's) and its
+// square, for tests that serve it through the test peer or read positions out
+// of bike frames.
 // Header only: a test program that includes it links the race library.
 #include "bike/bike_frame.h"
 #include "bike/phys_world.h"
@@ -24,12 +25,9 @@ struct TrackProbe {
     BikeFrameSpace space{};    // the square bike frames are fractions of
 };
 
-// Loads Rabbit Hill from the data folder (home: a folder of the test's own)
-// and forgets it again; the process's world is left as before it started.
-inline TrackProbe probe_default_track(const std::string& data_folder, const std::string& home) {
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    setenv("QV_HOME", data_folder.c_str(), 1);
-    vfs_reset_for_tests();
+// The race world as start-up makes it with Rabbit Hill the one track (no
+// race yet), on the data and home folders the environment names.
+inline void default_track_world_create() {
     race_control_reset_run_state();
     app_hooks_reset();
     g_race_ops = RaceOps{};
@@ -37,6 +35,15 @@ inline TrackProbe probe_default_track(const std::string& data_folder, const std:
     g_tracks.current = 0;
     g_race.tick = 0;
     race_world_create();
+}
+
+// Loads Rabbit Hill from the data folder (home: a folder of the test's own)
+// and forgets it again; the process's world is left as before it started.
+inline TrackProbe probe_default_track(const std::string& data_folder, const std::string& home) {
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("QV_HOME", data_folder.c_str(), 1);
+    vfs_reset_for_tests();
+    default_track_world_create();
     TrackProbe p;
     p.ok = race_track_use("rabbithill", false) != 0;
     if (p.ok) {

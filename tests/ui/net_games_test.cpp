@@ -10,13 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -128,11 +126,12 @@ TEST(NetGames, EachSeesTheOtherRiderAlongThePathTheOtherRode) {
     std::string why;
     ASSERT_TRUE(net.start_peer(track.hash_hex, {"--laps", "2"}, &why)) << why;
 
-    // The gate drops a quarter second into the race; the throttle goes on after it.
+    // The gate drops a quarter second into the race; the throttle goes on well
+    // after it has swung open (a bike pressing on a gate holds it).
     const std::string numbers[2] = {"11", "22"};
     const std::string scripts[2] = {
-        "wait 2 laps\nsleep 0.7\ndown x\n",
-        "wait 2 laps\nsleep 0.7\ndown x\nsleep 0.5\ndown Left\nsleep 0.8\nup Left\n",
+        "wait 2 laps\nsleep 1.5\ndown x\n",
+        "wait 2 laps\nsleep 1.5\ndown x\nsleep 0.5\ndown Left\nsleep 0.8\nup Left\n",
     };
     for (int g = 0; g < 2; g++) {
         NetGameSpec spec;
@@ -142,8 +141,10 @@ TEST(NetGames, EachSeesTheOtherRiderAlongThePathTheOtherRode) {
     }
     ASSERT_TRUE(net.wait_for_peer_log("race clock started", 300)) << net.report();
     for (int g = 0; g < 2; g++) ASSERT_TRUE(net.wait_for_game_log(g, "2 laps", 60)) << g << "\n" << net.report();
-    // A few seconds of riding; the demos run 127 ticks behind the race.
-    std::this_thread::sleep_for(std::chrono::seconds(7));
+    // Six seconds of race time each (however slow the machine); the demos
+    // run 127 ticks behind the race.
+    for (int slot = 0; slot < 2; slot++)
+        ASSERT_TRUE(net.wait_for_peer_log("rider " + std::to_string(slot) + " at tick 768", 120)) << net.report();
     for (int g = 0; g < 2; g++) EXPECT_EQ(net.stop_game(g), 0) << g << "\n" << net.report();
     net.stop_all();
 

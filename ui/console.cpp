@@ -251,9 +251,8 @@ int cmd_readsetup(std::string_view args) {
 int cmd_writesetup(std::string_view args) {
     const std::string path = setup_path(args);
     if (path.empty()) return 1;
-    const std::string text = cfg_setup_text();
     VfsFile* f = vfs_fopen_replace(path.c_str());
-    bool ok = f && vfs_write(f, text.data(), text.size()) == text.size();
+    bool ok = cfg_setup_write(f);
     if (f) ok = vfs_fclose_replace(f) && ok;
     util_print_message(ok ? "Setup written" : "Error writing setup");
     return 1;

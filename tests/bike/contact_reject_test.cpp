@@ -24,6 +24,24 @@ Vec3f random_axle(std::mt19937& g) {
     return {std::cos(lean) * std::cos(yaw), std::sin(lean), std::cos(lean) * std::sin(yaw)};
 }
 
+// An upward triangle of any slope near a wheel a little above it.
+struct NearWheel {
+    GeomTriangle t;
+    Vec3f c, a;
+    float ring, tube;
+};
+NearWheel near_wheel(std::mt19937& g) {
+    NearWheel w;
+    Vec3f base = {rnd(g, -1.5f, 1.5f), rnd(g, -0.5f, 0.5f), rnd(g, -1.5f, 1.5f)};
+    for (int k = 0; k < 3; k++) w.t.p[k] = base + Vec3f{rnd(g, -2, 2), rnd(g, -0.8f, 0.8f), rnd(g, -2, 2)};
+    if (vec_cross(w.t.p[1] - w.t.p[0], w.t.p[2] - w.t.p[0]).y <= 0) std::swap(w.t.p[1], w.t.p[2]);
+    w.c = {rnd(g, -1, 1), rnd(g, 0.3f, 1.6f), rnd(g, -1, 1)};
+    w.a = random_axle(g);
+    w.ring = rnd(g, 0.5f, 1);
+    w.tube = rnd(g, 0.2f, 0.45f);
+    return w;
+}
+
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(Vec3f a, Vec3f b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 
@@ -54,13 +72,10 @@ TEST(ContactReject, AFlooredTestIsExactAboveItsFloor) {
     std::mt19937 g(29);
     int exact = 0, skipped = 0;
     for (int i = 0; i < 100000; i++) {
-        Vec3f base = {rnd(g, -1.5f, 1.5f), rnd(g, -0.5f, 0.5f), rnd(g, -1.5f, 1.5f)};
-        GeomTriangle t;
-        for (int k = 0; k < 3; k++) t.p[k] = base + Vec3f{rnd(g, -2, 2), rnd(g, -0.8f, 0.8f), rnd(g, -2, 2)};
-        if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
-        Vec3f c = {rnd(g, -1, 1), rnd(g, 0.3f, 1.6f), rnd(g, -1, 1)};
-        Vec3f a = random_axle(g);
-        float ring = rnd(g, 0.5f, 1), tube = rnd(g, 0.2f, 0.45f);
+        const NearWheel w = near_wheel(g);
+        const GeomTriangle& t = w.t;
+        const Vec3f c = w.c, a = w.a;
+        const float ring = w.ring, tube = w.tube;
         Vec3f p, n;
         float d = geom_torus_triangle_depth(&p, &n, c, a, ring, tube, t);
         // Floors around the depth itself, where the skipping is closest to wrong.
@@ -125,18 +140,12 @@ TEST(ContactReject, AFlooredRejectSkipsOnlyWhatGivesNothingAboveTheFloor) {
     std::mt19937 g(41);
     int apart = 0;
     for (int i = 0; i < 50000; i++) {
-        Vec3f base = {rnd(g, -1.5f, 1.5f), rnd(g, -0.5f, 0.5f), rnd(g, -1.5f, 1.5f)};
-        GeomTriangle t;
-        for (int k = 0; k < 3; k++) t.p[k] = base + Vec3f{rnd(g, -2, 2), rnd(g, -0.8f, 0.8f), rnd(g, -2, 2)};
-        if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
-        Vec3f cr = {rnd(g, -1, 1), rnd(g, 0.3f, 1.6f), rnd(g, -1, 1)};
-        Vec3f ar = random_axle(g);
-        float rr = rnd(g, 0.5f, 1), tr = rnd(g, 0.2f, 0.45f);
+        const NearWheel k = near_wheel(g);
         Vec3f p, n;
-        float d = geom_torus_triangle_depth(&p, &n, cr, ar, rr, tr, t);
-        const WheelReject wr = geom_wheel_reject(cr, ar, rr, tr);
+        float d = geom_torus_triangle_depth(&p, &n, k.c, k.a, k.ring, k.tube, k.t);
+        const WheelReject wr = geom_wheel_reject(k.c, k.a, k.ring, k.tube);
         for (float floor : {d - 0.01f, d - 2e-3f, std::nextafter(d, -INFINITY), d, d + 1e-3f, d + 0.05f}) {
-            if (!geom_wheel_triangle_apart_above(wr, t, floor)) continue;
+            if (!geom_wheel_triangle_apart_above(wr, k.t, floor)) continue;
             apart++;
             ASSERT_LE(d, std::fmax(floor, 0.0f)) << i;
         }

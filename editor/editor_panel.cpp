@@ -170,6 +170,13 @@ void edit_panel_set_tile_max(int max) {
     t.value = std::clamp(t.value, t.min, t.max);
 }
 
+int32_t edit_panel_tile_type() {
+    const TerrainRecord* t = g_editor.terrain;
+    int32_t type = int32_t(std::clamp(std::floor(g_edit_panel.tile.value), 0.0, 255.0));
+    if (!t || type >= t->tiles.count) return -1;
+    return type;
+}
+
 void edit_panel_hide_tool_rows() {
     for (int32_t i : kToolRows) widget_rect_clear(edit_widget_rect(i));
 }
@@ -231,7 +238,7 @@ void gradient_point_lines(PanelPen& p, const Gradient* g, int32_t k) {
     p.line(text);
 }
 
-void tool_rows(PanelPen& p, bool shown[kEditorWidgets]) {
+void tool_rows(PanelPen& p, bool shown[kEditorWidgets], EditTilePicture tile_picture) {
     const EditorState& e = g_editor;
     char text[160];
     auto row = [&](int32_t i, void (PanelPen::*draw)(int32_t)) {
@@ -277,8 +284,13 @@ void tool_rows(PanelPen& p, bool shown[kEditorWidgets]) {
         break;
     case kToolTilemap:
         row(kWidgetTile, &PanelPen::slider);
-        // Room for the tile's picture below the slider.
+        // The picture of the tile the slider names, below it; a slider value
+        // past the terrain's tile types names none.
         widget_translate(&p.pen, 0.5f, -4.5f);
+        if (tile_picture) {
+            int32_t type = edit_panel_tile_type();
+            if (type >= 0) tile_picture(type);
+        }
         widget_translate(&p.pen, -0.5f, 0);
         break;
     case kToolDecals:
@@ -292,7 +304,7 @@ void tool_rows(PanelPen& p, bool shown[kEditorWidgets]) {
 
 }  // namespace
 
-void edit_panel_draw() {
+void edit_panel_draw(EditTilePicture tile_picture) {
     const EditorState& e = g_editor;
     const float fh = g_race.frustum_hy;
     const float h = float(g_race.frame_height);
@@ -330,7 +342,7 @@ void edit_panel_draw() {
     p.line(text);
 
     bool shown[kEditorWidgets] = {};
-    tool_rows(p, shown);
+    tool_rows(p, shown, tile_picture);
     for (int32_t i : kToolRows)
         if (!shown[i]) widget_rect_clear(edit_widget_rect(i));
 

@@ -75,10 +75,19 @@ void edit_panel_hide_tool_rows();
 // Runs the hovered widget with an event code (or the drag code 16).
 void edit_widget_action(uint32_t code);
 
+// The tile type whose picture Tilemap Edit shows: the whole part of the
+// "Tile" slider within 0..255; -1 when the terrain has no such tile type.
+int32_t edit_panel_tile_type();
+
+// Draws the picture of a tile type (below the current pen, 4 x 4 panel units
+// upwards from it); the panel's layout alone needs none.
+using EditTilePicture = void (*)(int32_t tile_type);
+
 // Lays the panel out for the current tool: the rows drawn through the widget
 // kit (which stores their rectangles), the rows of other tools hidden, and
-// "dummy" over the whole column.
-void edit_panel_draw();
+// "dummy" over the whole column. Tilemap Edit shows the tile's picture
+// through tile_picture when one is given.
+void edit_panel_draw(EditTilePicture tile_picture = nullptr);
 
 // Panel values as the tools use them.
 inline float edit_zoom() { return float(g_edit_panel.zoom.value); }

@@ -8,6 +8,7 @@
 #include "engine/message_log.h"
 #include "engine/path.h"
 #include "engine/race_state.h"
+#include "engine/texture.h"
 #include "engine/util_alloc.h"
 #include "world/terrain.h"
 
@@ -125,6 +126,7 @@ void edit_free() {
         std::free(level.shading);
         std::free(level.normals);
     }
+    tex_delete(e.tile_picture_texture);
     for (int32_t i = 0; i < e.gradients.count; i++) free_gradient(edit_gradient_at(i));
     vorn_array_free(&e.gradients);
     std::memset(static_cast<void*>(&e), 0, sizeof e);

@@ -122,6 +122,10 @@ struct EditorState {
     int32_t folder_ok;          // the track folder name may be spliced into paths
     int32_t dragged;            // the gradient placement moved the gradient since the press
     uint32_t rand_state;        // the editor's 15-bit generator
+    // The Tilemap Edit panel's picture of a tile that has only a CPU image
+    // (software ground pages): that image uploaded once, deleted at stop.
+    const uint8_t* tile_picture_image;
+    uint32_t tile_picture_texture;
 };
 
 extern EditorState g_editor;

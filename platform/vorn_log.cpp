@@ -23,6 +23,7 @@ std::mutex g_log_mutex;
 FILE* g_log_file = nullptr;
 bool g_log_initialised = false;
 std::string g_log_path;
+VornLogObserver g_log_observer = nullptr;
 
 constexpr char kDirective[] = "VORN_LOGFILE=";
 constexpr size_t kDirectiveLen = sizeof(kDirective) - 1;
@@ -253,15 +254,22 @@ int vorn_log(const char* fmt, ...) {
         open_locked(directive ? fmt + kDirectiveLen : nullptr);
         if (directive) return 0;
     }
-    if (!g_log_file) return 0;
     if (fmt[0] == '\f' && fmt[1] == 0) {
         // fflush hands the text to the kernel, which keeps it when the program
         // crashes; an fsync per phase label would stall every frame.
-        flush_locked();
+        if (g_log_file) flush_locked();
         return 0;
     }
-    int n = write_prefix_locked();
     va_list ap;
+    if (g_log_observer) {
+        char text[1024];
+        va_start(ap, fmt);
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        va_end(ap);
+        g_log_observer(text);
+    }
+    if (!g_log_file) return 0;
+    int n = write_prefix_locked();
     va_start(ap, fmt);
     int m = std::vfprintf(g_log_file, fmt, ap);
     va_end(ap);
@@ -294,6 +302,11 @@ void vorn_log_phase(const char* label) {
 void vorn_log_last_phases(const char* why) {
     std::lock_guard<std::mutex> lock(g_log_mutex);
     write_ring_locked(why ? why : "the end");
+}
+
+void vorn_log_set_observer(VornLogObserver observer) {
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    g_log_observer = observer;
 }
 
 void vorn_log_directive(const char* path) {

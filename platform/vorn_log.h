@@ -14,6 +14,11 @@ int vorn_log(const char* fmt, ...) VORN_PRINTF(1, 2);
 // The directive "VORN_LOGFILE=" + path, without passing the path through a format.
 void vorn_log_directive(const char* path);
 void vorn_log_close();
+// Sees the text of every message (cut at 1023 bytes) as it is logged, whether
+// or not a log file is open; NULL: none. It runs under the log's lock, so it
+// must not log. For test tooling that waits for a message.
+using VornLogObserver = void (*)(const char* text);
+void vorn_log_set_observer(VornLogObserver observer);
 
 // Phase labels of the main loop (a text ending in "\n", some 25 a frame), each
 // flushed at once so that a crash leaves the last one behind. The first

@@ -4,6 +4,7 @@
 
 #include "platform/vorn_devices.h"
 #include "platform/vorn_error.h"
+#include "platform/vorn_input_script.h"
 #include "platform/vorn_keys.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_modes.h"
@@ -434,6 +435,7 @@ void vorn_window_apply_mode_request(VornWindow* w) {
 
 void vorn_window_pump_native(VornWindow* w) {
     vorn_window_apply_mode_request(w);
+    vorn_input_script_pump();
     SDL_PumpEvents();
     w->stamp_offset_ms = vorn_time_ms() - int64_t(SDL_GetTicks64());
     for (;;) {

@@ -400,3 +400,53 @@ TEST_F(NetClient, TestPeerTakesTheClientToTheRace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The peer served in real time: chat goes to every client under the sender's
+// name (resent until acknowledged), and a restart request takes the client
+// through the next race's track, riders and start.
+TEST_F(NetClient, TestPeerRelaysChatAndServesARestart) {
+    peer.serve = true;
+    NetTestPeer watcher;  // a second client that only said hello
+    watcher.send(peer.address, {0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0});
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.02) {
+            g_clock += 0.02;
+            net_tick();
+            peer.step(g_clock);
+            watcher.poll();
+        }
+    };
+    for (int i = 0; i < 400 && g_net.state != kNetStateRacing; i++) run(0.02);
+    ASSERT_EQ(g_net.state, kNetStateRacing);
+    ASSERT_EQ(g_net.own_slot, 1);
+    EXPECT_GE(peer.clock_start, 0) << "the clock runs once every rider is ready";
+
+    net_send_chat("hello there");
+    run(1.2);
+    ASSERT_EQ(peer.clients.size(), 2u);
+    EXPECT_EQ(peer.clients[1].chat, std::vector<std::string>{"hello there"});
+    EXPECT_TRUE(peer.clients[1].out.empty()) << "the client acknowledged the relayed chat";
+    bool seen = false;
+    for (int k = 0; k < 5; k++) {
+        std::string m = util_visible_message(k);
+        seen = seen || (m.size() > 13 && m.compare(m.size() - 13, 13, ": hello there") == 0);
+    }
+    EXPECT_TRUE(seen) << "the sender sees its own line under its name";
+    const PeerDatagram* relayed = watcher.last(17);
+    ASSERT_NE(relayed, nullptr);
+    EXPECT_EQ(relayed->bytes[5], 19);
+    std::string text(relayed->bytes.begin() + 6, relayed->bytes.end());
+    EXPECT_NE(text.find(": hello there"), std::string::npos) << text;
+    EXPECT_GE(watcher.count(17), 2) << "resent every 0.5 s while not acknowledged";
+
+    net_restart_request();
+    for (int i = 0; i < 400 && !(g_net.state == kNetStateRacing && g_net.race_id == 2); i++) run(0.02);
+    EXPECT_EQ(peer.restarts, 1);
+    EXPECT_EQ(g_net.race_id, 2);
+    EXPECT_EQ(g_net.state, kNetStateRacing);
+    EXPECT_EQ(g_starts, 2) << "the next race was started";
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "race/race_world.h"
 
 #include "support/temp_dir.h"
+#include "support/track_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,7 @@ struct RaceWorld : ::testing::Test {
     }
     // The race world as start-up makes it with Rabbit Hill the one track; no
     // "--track": no race yet.
-    static void create_world() {
-        race_control_reset_run_state();
-        app_hooks_reset();
-        g_race_ops = RaceOps{};
-        g_tracks.tracks = {{"rabbithill", "Rabbit Hill"}};
-        g_tracks.current = 0;
-        g_race.tick = 0;
-        race_world_create();
-    }
+    static void create_world() { default_track_world_create(); }
     void TearDown() override {
         g_race_ops = RaceOps{};
         race_world_destroy();

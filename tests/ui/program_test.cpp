@@ -1,5 +1,6 @@
 // The built program on the data the build generated: it must start, run until it
 // is asked to quit and shut down in order; damaged game data must stop it at once.
+#include "support/child_process.h"
 #include "support/sox_stat.h"
 #include "support/temp_dir.h"
 
@@ -8,16 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -37,34 +34,8 @@ ProgramRun start_program(const TempDir& dir, const std::vector<std::string>& arg
     std::vector<std::string> env = {"QV_HOME=" + dir.path() + "data", "XDG_DATA_HOME=" + dir.path() + "home",
                                     "CI=true", "SDL_VIDEODRIVER=offscreen"};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
-    auto given = [&](const std::string& v) {
-        for (const std::string& e : env)
-            if (v.compare(0, v.find('=') + 1, e, 0, e.find('=') + 1) == 0) return true;
-        return false;
-    };
-    for (char** e = environ; *e; e++) {
-        std::string v = *e;
-        if (!given(v)) env.push_back(v);
-    }
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-
-    std::string program = std::string(SKARVO_GAME_DIR) + "/skarvo";
-    std::vector<std::string> argv_s = {program};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string err = dir.path() + "stderr.txt";
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ProgramRun run;
-    int rc = posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) run.pid = -1;
+    run.pid = child_spawn(std::string(SKARVO_GAME_DIR) + "/skarvo", args, env, "", dir.path() + "stderr.txt");
     return run;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -100,6 +101,65 @@ void footprint_of(Vec3f out[4], const Bike* b, const VelocityFrame& f) {
     Vec3f c = body_pos(b->bodies[kBodyFrame]);
     c.y = 0;
     ai_footprint_corners(out, c, f, -2, -4 - f.speed, 2, 4);
+}
+
+// A bike's footprint with its velocity frame, and the bounds of its corners
+// in x and z. Both are made from the frame body's position and velocity
+// alone, so a footprint made from the same six numbers is the same footprint:
+// each slot keeps the last one made with the numbers it came from, and the
+// robots looking at the field make each bike's once a tick.
+struct Footprint {
+    dReal made_from[6];  // position, then linear velocity
+    bool made = false;
+    VelocityFrame frame;
+    Vec3f corners[4];
+    bool bounded;  // every corner finite
+    float lo_x, hi_x, lo_z, hi_z;
+};
+Footprint g_footprints[kRiderSlots];
+
+void bound_corners(Footprint* f) {
+    f->bounded = true;
+    for (const Vec3f& c : f->corners) f->bounded = f->bounded && std::isfinite(c.x) && std::isfinite(c.z);
+    if (!f->bounded) return;
+    f->lo_x = f->hi_x = f->corners[0].x;
+    f->lo_z = f->hi_z = f->corners[0].z;
+    for (const Vec3f& c : f->corners) {
+        f->lo_x = std::min(f->lo_x, c.x);
+        f->hi_x = std::max(f->hi_x, c.x);
+        f->lo_z = std::min(f->lo_z, c.z);
+        f->hi_z = std::max(f->hi_z, c.z);
+    }
+}
+
+void make_footprint(Footprint* f, const Bike* b) {
+    f->frame = ai_velocity_frame(b);
+    footprint_of(f->corners, b, f->frame);
+    bound_corners(f);
+}
+
+const Footprint& footprint_in_slot(int s, const Bike* b) {
+    Footprint& f = g_footprints[s];
+    dBodyID frame = b->bodies[kBodyFrame];
+    dReal from[6];
+    std::memcpy(from, dBodyGetPosition(frame), 3 * sizeof(dReal));
+    std::memcpy(from + 3, dBodyGetLinearVel(frame), 3 * sizeof(dReal));
+    if (f.made && std::memcmp(from, f.made_from, sizeof from) == 0) return f;
+    std::memcpy(f.made_from, from, sizeof from);
+    make_footprint(&f, b);
+    f.made = true;
+    return f;
+}
+
+// Footprints whose corner bounds lie this far apart (feet) have no edges that
+// cross: the edges lie within the bounds, and the margin is far beyond the
+// rounding of the crossing test's products.
+constexpr float kFootprintMargin = 1;
+
+bool footprints_apart(const Footprint& a, const Footprint& b) {
+    if (!a.bounded || !b.bounded) return false;
+    return b.lo_x > a.hi_x + kFootprintMargin || b.hi_x < a.lo_x - kFootprintMargin ||
+           b.lo_z > a.hi_z + kFootprintMargin || b.hi_z < a.lo_z - kFootprintMargin;
 }
 
 // The ground's lean window at a point: its normal's angle in the frame's axes
@@ -200,6 +260,33 @@ float ai_nearest_bike(const Bike* b, Vec3f dir, float sign) {
     return best;
 }
 
+const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
+    Footprint mine;
+    make_footprint(&mine, b);
+    const Vec3f own = body_pos(b->bodies[kBodyFrame]);
+    const Bike* nearest = nullptr;
+    float nearest_d2 = 1000000;
+    for (int s = 0; s < kRiderSlots; s++) {
+        const Bike* o = g_race.bikes[s];
+        if (!o || o == b) continue;
+        const Footprint& theirs = footprint_in_slot(s, o);
+        if (pass_over_apart && footprints_apart(mine, theirs)) continue;
+        const Vec3f* m = mine.corners;
+        const Vec3f* t = theirs.corners;
+        for (int e = 0; e < 4; e++) {
+            if (!edges_cross(m[e], m[(e + 1) % 4], t[e], t[(e + 1) % 4])) continue;
+            Vec3f at = body_pos(o->bodies[kBodyFrame]);
+            float d2 = horizontal_distance2(at, own);
+            if (d2 < nearest_d2 && vec_dot(at - own, mine.frame.back) < vec_dot(own - at, theirs.frame.back)) {
+                nearest_d2 = d2;
+                nearest = o;
+            }
+            break;
+        }
+    }
+    return nearest;
+}
+
 void ai_speed_control(Bike* b, float v, float target) {
     bool down = crashed(b);
     if (b->wheels[kWheelRear].depth > 0) {
@@ -264,27 +351,7 @@ void ai_drive(Bike* b) {
     float a = -v * v / (kG * g * std::tan(lean));
     if (!(std::fabs(a) <= kMaxTurnRadius)) a = std::signbit(a) ? -kMaxTurnRadius : kMaxTurnRadius;
 
-    // The nearest bike ahead whose footprint overlaps the robot's.
-    Vec3f mine[4];
-    footprint_of(mine, b, vf);
-    const Bike* nearest_bike = nullptr;
-    float nearest_d2 = 1000000;
-    for (const Bike* o : g_race.bikes) {
-        if (!o || o == b) continue;
-        VelocityFrame of = ai_velocity_frame(o);
-        Vec3f theirs[4];
-        footprint_of(theirs, o, of);
-        for (int e = 0; e < 4; e++) {
-            if (!edges_cross(mine[e], mine[(e + 1) % 4], theirs[e], theirs[(e + 1) % 4])) continue;
-            Vec3f at = body_pos(o->bodies[kBodyFrame]);
-            float d2 = horizontal_distance2(at, own);
-            if (d2 < nearest_d2 && vec_dot(at - own, vf.back) < vec_dot(own - at, of.back)) {
-                nearest_d2 = d2;
-                nearest_bike = o;
-            }
-            break;
-        }
-    }
+    const Bike* nearest_bike = ai_bike_ahead(b, 1);
     if (nearest_bike) target = ai_avoid_bikes(b, a, vf, v, target, nearest_bike);
 
     // The point to steer for.

@@ -43,6 +43,14 @@ void ai_footprint_corners(Vec3f out[4], Vec3f centre, const VelocityFrame& f, fl
 // capped at that speed when it is closer than the keep-off distance (12 to 20
 // ft, with the time since the gate drop). a is the robot's current turn radius.
 float ai_avoid_bikes(Bike* bike, float a, const VelocityFrame& f, float speed, float target, const Bike* other);
+// The nearest other bike of the race (horizontally) with an edge of its
+// footprint crossing the robot's edge of the same place (left side, back,
+// right side, front) and that is ahead of it further than it is ahead of the
+// other; NULL when none. The footprint: 4 ft wide, from 4 ft behind the frame
+// to 4 ft plus a second of its speed ahead in its velocity frame. With
+// pass_over_apart, bikes whose footprint lies apart from the robot's (by the
+// bounds of their corners) are not tested edge by edge: the same bike is found.
+const Bike* ai_bike_ahead(const Bike* bike, int pass_over_apart);
 // The least squared horizontal distance (at most 1000000) to another bike that
 // lies ahead along sign x direction and faces against it.
 float ai_nearest_bike(const Bike* bike, Vec3f direction, float sign);

@@ -55,11 +55,6 @@ const TileType* default_tile() {
 
 }  // namespace
 
-float ground_sample(const GroundCells* g, int32_t i, int32_t j) {
-    int32_t n = g->samples;
-    return g->heights[clamp_index(j, n) * n + clamp_index(i, n)];
-}
-
 bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r) {
     if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return false;
     return axis_range(c.x, reach, g->cell, &r->x0, &r->x1) && axis_range(c.z, reach, g->cell, &r->z0, &r->z1);

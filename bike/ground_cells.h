@@ -21,8 +21,14 @@ struct GroundCells {
     int32_t tile_count;
 };
 
-// Height sample with both indices clamped to the grid: the ground continues at its edges.
-float ground_sample(const GroundCells* g, int32_t i, int32_t j);
+// Height sample with both indices clamped to the grid: the ground continues at
+// its edges. Inline: every ground height and roost particle reads three.
+inline float ground_sample(const GroundCells* g, int32_t i, int32_t j) {
+    int32_t n = g->samples;
+    i = i < 0 ? 0 : (i >= n ? n - 1 : i);
+    j = j < 0 ? 0 : (j >= n ? n - 1 : j);
+    return g->heights[j * n + i];
+}
 // The two triangles of cell (ix, iz), split along the alternating diagonal, faces up.
 void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]);
 

@@ -80,6 +80,15 @@ ShapePose shape_pose_identity(const float position[3]) {
 void shape_move_to_pose(CollisionShape* shape, const ShapePose& pose) {
     const CollisionShape* local = shape->source;
     if (!local) return;  // a template has no world centres of its own
+    // Moved to the same pose (bit for bit) the spheres are where they stand:
+    // a bike's parts meet the ground, the objects and every other bike in a
+    // tick at one pose.
+    static_assert(sizeof shape->posed_at == sizeof pose.position + sizeof pose.rot);
+    float at[12] = {pose.position.x, pose.position.y, pose.position.z};
+    std::memcpy(at + 3, pose.rot, sizeof pose.rot);
+    if (shape->posed != 0 && std::memcmp(at, shape->posed_at, sizeof at) == 0) return;
+    std::memcpy(shape->posed_at, at, sizeof at);
+    shape->posed = 1;
     int32_t n = shape->count < local->count ? shape->count : local->count;
     const float* r = pose.rot;
     for (int32_t i = 0; i < n; i++) {
@@ -157,6 +166,30 @@ int contact_sphere_sphere(PhysWorld* w, const ShapeSphere& a, dBodyID body_a, co
     return 1;
 }
 
+namespace {
+
+// The reach of a shape's spheres as they stand round p; measured once for
+// each pose an instance is moved to.
+double posed_reach(CollisionShape* b, Vec3f p) {
+    double reach = 0;
+    for (int32_t j = 0; j < b->count; j++) {
+        const ShapeSphere& s = b->spheres[j];
+        double r = vec_length(centre(s) - p) + double(s.radius);
+        if (std::isnan(r)) {
+            reach = HUGE_VAL;  // no numbers to go by: every sphere stays in
+            break;
+        }
+        if (r > reach) reach = r;
+    }
+    if (b->posed == 1) {
+        b->posed_reach = reach;
+        b->posed = 2;
+    }
+    return reach;
+}
+
+}  // namespace
+
 // Over the exact reach of the sphere-pair test: covers single-precision
 // rounding of the centres' differences far from the origin of the track.
 constexpr double kSphereSkipMargin = 1.0 / 16;
@@ -171,16 +204,7 @@ int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const S
     // A that cannot reach that ball meets none of them, so B's spheres are
     // passed over for it (the margin covers the rounding of the tests below).
     Vec3f pb = pose_b.position;
-    double b_reach = 0;
-    for (int32_t j = 0; j < b->count; j++) {
-        const ShapeSphere& s = b->spheres[j];
-        double r = vec_length(centre(s) - pb) + double(s.radius);
-        if (std::isnan(r)) {
-            b_reach = HUGE_VAL;  // no numbers to go by: every sphere stays in
-            break;
-        }
-        if (r > b_reach) b_reach = r;
-    }
+    double b_reach = b->posed == 2 ? b->posed_reach : posed_reach(b, pb);
     int hit = 0;
     for (int32_t i = 0; i < a->count; i++) {
         const ShapeSphere& s = a->spheres[i];

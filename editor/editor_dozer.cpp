@@ -51,6 +51,14 @@ bool tile_inside(const TerrainRecord* t, int32_t tx, int32_t tz) {
     return tx >= 0 && tz >= 0 && tx < m && tz < m;
 }
 
+// Stores a tile type inside the map of a terrain that may change; the track
+// must then be reloaded before a race, like any other change to the ground.
+void store_tile(TerrainRecord* t, int32_t tx, int32_t tz, int32_t type) {
+    if (!tile_inside(t, tx, tz) || t->read_only) return;
+    tile_at(t, tx, tz) = uint8_t(type);
+    t->modified = 1;
+}
+
 // The four corner materials of a tile type (corner bit set: material B, else A).
 void corners(uint32_t descriptor, int out[4]) {
     for (int c = 0; c < 4; c++)
@@ -274,7 +282,7 @@ void dozer_slide_material(TerrainRecord* t, int32_t x, int32_t z, float dx, floa
 void dozer_paint_tile(TerrainRecord* t, int32_t tx, int32_t tz, int32_t type) {
     if (!t || !t->tile_map || type < 0 || type >= t->tiles.count) return;
     if (tile_at(t, tx, tz) == type) return;
-    if (tile_inside(t, tx, tz)) tile_at(t, tx, tz) = uint8_t(type);
+    store_tile(t, tx, tz, type);
     // In each neighbour the corners that touch the painted tile.
     static const int kMasks[3][3] = {{1, 3, 2}, {5, 0, 10}, {4, 12, 8}};
     for (int dz = -1; dz <= 1; dz++)
@@ -295,7 +303,7 @@ void dozer_refit_tile_cell(TerrainRecord* t, int32_t tx, int32_t tz, int32_t typ
         int got[4];
         corners(t->tiles.types[i].descriptor, got);
         if (std::equal(got, got + 4, want)) {
-            tile_at(t, tx, tz) = uint8_t(i);
+            store_tile(t, tx, tz, i);
             return;
         }
     }

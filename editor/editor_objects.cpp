@@ -10,6 +10,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_tools.h"
 #include "engine/race_state.h"
+#include "engine/rng.h"
 #include "engine/texture.h"
 #include "world/terrain.h"
 #include "world/terrain_decals.h"
@@ -62,7 +63,8 @@ void forward(float a, float* x, float* z) {
 // The angle whose forward direction is (x, z) (need not be unit).
 float angle_of(float x, float z) { return std::atan2(-x, -z); }
 
-float random_angle() { return float(edit_rand()) / 32768.0f * 2.0f * kPi - kPi; }
+// -pi .. pi, both ends included.
+float random_angle() { return float(crt_rand()) / 32767.0f * 2.0f * kPi - kPi; }
 
 // The first of n objects (index order) whose centre is within r of (px, pz),
 // with drag 1; else the first whose turning handle is, with drag 2; -1 and
@@ -198,15 +200,6 @@ void decal_front(const Decal& d, float* x, float* z) {
 }
 
 }  // namespace
-
-int32_t edit_rand() {
-    // The classic 15-bit linear congruential generator.
-    uint32_t& s = g_editor.rand_state;
-    s = s * 1103515245u + 12345u;
-    return int32_t((s >> 16) & 0x7fff);
-}
-
-void edit_rand_seed(uint32_t seed) { g_editor.rand_state = seed; }
 
 // --- Gates -------------------------------------------------------------------
 
@@ -474,7 +467,7 @@ void edit_tile_paint() {
         for (int x = x0 | 1; x < x1; x += 2) {
             if (!(dist(float(x) * cell, float(z) * cell, px, pz) <= R)) continue;
             int E = x / 2, D = z / 2;
-            int type = count >= 2 ? variants[edit_rand() % count] : m;
+            int type = count >= 2 ? variants[crt_rand() % count] : m;
             store_tile(t, E, D, type);
             for (const auto& nb : kNeighbours) edit_tilemap_set_corner(t, E + nb[0], D + nb[1], m, nb[2]);
         }

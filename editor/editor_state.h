@@ -121,7 +121,6 @@ struct EditorState {
     int32_t push_after_pass;    // the release's undo push waits for the pass
     int32_t folder_ok;          // the track folder name may be spliced into paths
     int32_t dragged;            // the gradient placement moved the gradient since the press
-    uint32_t rand_state;        // the editor's 15-bit generator
     // The Tilemap Edit panel's picture of a tile that has only a CPU image
     // (software ground pages): that image uploaded once, deleted at stop.
     const uint8_t* tile_picture_image;

@@ -13,10 +13,6 @@ struct TerrainRecord;
 float edit_symbol_unit();
 float edit_pick_radius();
 float edit_handle_distance();
-// The editor's own 15-bit generator (0 .. 32767), for tile variants and
-// random decal angles; it leaves the race's generator alone.
-int32_t edit_rand();
-void edit_rand_seed(uint32_t seed);
 
 // --- Gradients ---------------------------------------------------------------
 

@@ -59,6 +59,7 @@ int cfg_binding_parse(ControlBinding* b, const char* text) {
     while (*text == ' ' || *text == '\t') text++;
     b->key_name.clear();
     b->key_code = 0;
+    b->axis_bound = false;
     b->axis_name.clear();
     close_axis(b);
     b->axis_min = 0;
@@ -67,7 +68,8 @@ int cfg_binding_parse(ControlBinding* b, const char* text) {
     const char* close = std::strchr(text, ')');
     // Infinite ends would make every control value NaN: such a text is no axis form.
     if (text[0] == '(' && close && scan_text(text, "(%f,%f", &lo, &hi) == 2 && std::isfinite(lo) &&
-        std::isfinite(hi) && close[1]) {
+        std::isfinite(hi)) {
+        b->axis_bound = true;
         b->axis_min = lo;
         b->axis_max = hi;
         b->axis_name = std::string_view(close + 1).substr(0, kBindingNameChars);
@@ -80,7 +82,7 @@ int cfg_binding_parse(ControlBinding* b, const char* text) {
 
 std::string cfg_binding_text(const ControlBinding& b) {
     if (!b.key_name.empty()) return "(k)" + b.key_name;
-    if (b.axis_name.empty()) return "";
+    if (!b.axis_bound) return "";
     char range[128];
     std::snprintf(range, sizeof range, "(%f,%f)", double(b.axis_min), double(b.axis_max));
     return range + b.axis_name;

@@ -14,7 +14,8 @@ struct ControlBinding {
     const char* label = nullptr;  // the controls menu's row label (static text)
     std::string key_name;         // as the toolkit names the key; empty: no key
     uint32_t key_code = 0;        // resolved from key_name; 0: none (also for a name the toolkit does not know)
-    std::string axis_name;        // empty: no axis (never set together with a key name)
+    bool axis_bound = false;      // an axis is bound (never together with a key name)
+    std::string axis_name;        // the bound axis; may be empty (a name no axis has)
     VornAxis* axis = nullptr;     // the open axis of axis_name, owned by the binding
     float axis_min = 0;           // axis position (raw / 32768) giving control value 0
     float axis_max = 1;           // axis position giving control value 1
@@ -45,13 +46,13 @@ void bindings_reset_defaults();
 constexpr size_t kBindingNameChars = 512;
 
 // Sets a binding from its configuration text: "(min,max)name" with two finite
-// numbers binds the axis name (the text after the first ")"); anything else is
-// a key name, without a leading "(k)". Leading blanks are skipped; a name is cut
-// to kBindingNameChars. The resolved code and any open axis are dropped
-// (start-up resolves them). Always 1.
+// numbers binds the axis name (the text after the first ")", perhaps empty);
+// anything else is a key name, without a leading "(k)". Leading blanks are
+// skipped; a name is cut to kBindingNameChars. The resolved code and any open
+// axis are dropped (start-up resolves them). Always 1.
 int cfg_binding_parse(ControlBinding* b, const char* text);
 // The configuration text of a binding: "(k)name", "(%f,%f)name", or "" for a
 // binding with neither a key nor an axis (which the file leaves out).
 std::string cfg_binding_text(const ControlBinding& b);
 // Neither a key nor an axis: the binding shows "None" and never fires.
-inline bool binding_is_none(const ControlBinding& b) { return b.key_name.empty() && b.axis_name.empty(); }
+inline bool binding_is_none(const ControlBinding& b) { return b.key_name.empty() && !b.axis_bound; }

@@ -27,6 +27,7 @@ CollisionShape* alloc_block(const char* name, int32_t count) {
     s->count = count;
     s->source = nullptr;
     s->radius = 0;
+    s->posed = 0;
     return s;
 }
 

@@ -22,6 +22,12 @@ struct CollisionShape {
     ShapeSphere* spheres;     // in the same block
     CollisionShape* source;   // NULL for a cached template, else the template
     float radius;             // largest |centre| + radius; 0 without spheres
+    // An instance's spheres as the contact code last moved them: the pose
+    // (position, then rotation rows) and, once measured, the reach of the
+    // moved spheres round that position. posed 0: not moved since made.
+    int32_t posed;            // 0 none, 1 moved, 2 moved and its reach measured
+    float posed_at[12];
+    double posed_reach;
 };
 
 // Most spheres a ".shp" file may hold; larger counts are refused unread.

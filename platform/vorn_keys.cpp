@@ -27,6 +27,7 @@ const CodeName kSpecialNames[] = {
 };
 
 // Fallback names by scan code, used where the system has no name for a key.
+// M is scan code 0x32 and N is 0x31 on a PC keyboard, so they are named where the keys really are.
 const CodeName kKeyNames[] = {
     {0x01, "Esc"},        {0x0b, "0"},          {0x02, "1"},           {0x03, "2"},
     {0x04, "3"},          {0x05, "4"},          {0x06, "5"},           {0x07, "6"},

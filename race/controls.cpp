@@ -45,7 +45,7 @@ void bindings_resolve(VornWindow* w) {
         if (!b.key_name.empty()) {
             uint32_t code = 0;
             if (vorn_key_code(w, &code, b.key_name.c_str())) b.key_code = code;
-        } else if (!b.axis_name.empty()) {
+        } else if (b.axis_bound) {
             b.axis = vorn_axis_open(w, b.axis_name.c_str());
         }
     }
@@ -104,6 +104,7 @@ int bind_capture_key(VornWindow* w, uint32_t code, int debug) {
         if (!name) return 1;  // no name to store: keep waiting
         b->key_name = name;
         b->key_code = code;
+        b->axis_bound = false;
         b->axis_name.clear();
         close_axis(&b->axis);
     }
@@ -132,6 +133,7 @@ void bind_capture_axes(int debug) {
     b->key_code = 0;
     close_axis(&b->axis);
     b->axis = a;
+    b->axis_bound = true;
     const auto& names = g_bind_capture.names;
     b->axis_name = size_t(best) < names.size() && names[size_t(best)] ? names[size_t(best)] : "";
     b->axis_min = best_v >= 0 ? 0.0625f : -0.0625f;

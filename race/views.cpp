@@ -14,6 +14,7 @@
 #include "race/view_state.h"
 #include "world/terrain_pages.h"
 #include "world/terrain_query.h"
+#include "world/track.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,10 @@ void view_draw(int mode, bool hud_shown, bool draw_scene) {
         if (mode != kViewFree && hud_shown) g_app_hooks.hud_draw_race();
         break;
     case kViewEditor: g_app_hooks.edit_draw(); break;
+    case kViewTitle:
+        // No track: the title picture behind the menus, with no status text.
+        if (draw_scene) track_loading_screen("", -1);
+        break;
     default: break;
     }
 }

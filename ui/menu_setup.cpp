@@ -17,6 +17,8 @@
 #include "ui/menu.h"
 #include "ui/menu_bindings.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -331,8 +333,10 @@ void controls_key(uint32_t code) {
         if (menu_activated(g_back_main, code)) menu_set_screen(kMenuMain);
         return;
     }
+    // Space is a key a player may want to bind, so it starts no capture here;
+    // Enter, keypad Enter and a click do.
     ControlBinding& b = g_bindings[row - 1];
-    if (code != kWidgetDragKey && row_activated(b.rect, code)) menu_bind_watch_axes(&b);
+    if (code != kWidgetDragKey && code != ' ' && row_activated(b.rect, code)) menu_bind_watch_axes(&b);
 }
 
 // --- Graphics/Sound Setup --------------------------------------------------------------
@@ -377,11 +381,16 @@ void graphics_draw() {
     note(&pen, 0, 1, 0.25f, 0.25f, "Some settings will not take effect until next restart");
     widget_translate(&pen, 0, -1.25f);
     if (g_font_main.texture) {
+        // At three quarters size, one line of that size each.
+        constexpr float kDriverScale = 0.75f;
         const char* lines[] = {"Driver info:", g_gl_caps.vendor, g_gl_caps.renderer, g_gl_caps.version};
+        glPushMatrix();
+        glScalef(kDriverScale, kDriverScale, 1);
         for (const char* l : lines) {
             note(&pen, 0, 0.85f, 0.85f, 0.85f, l ? l : "");
             widget_translate(&pen, 0, -1.0f);
         }
+        glPopMatrix();
     }
     widget_end();
 }

@@ -2,6 +2,7 @@
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/rmd160.h"
+#include "engine/settings.h"
 #include "engine/vfs.h"
 #include "engine/util_alloc.h"
 #include "world/lighting.h"
@@ -69,7 +70,7 @@ void show_progress(float progress) { track_loading_frame(progress <= 0.0f ? "Loa
 
 void track_loading_frame(const char* text, float progress) {
     if (!g_track_hooks.begin_frame()) return;
-    scene_set_projection(float(g_race.frame_width), float(g_race.frame_height), 110.0f);
+    scene_set_projection(float(g_race.frame_width), float(g_race.frame_height), float(g_settings.fov.value));
     track_loading_screen(text, progress);
     g_track_hooks.end_frame();
 }

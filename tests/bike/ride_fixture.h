@@ -38,6 +38,7 @@ struct TestShape {
         for (int32_t i = 0; i < tmpl->count; i++) s->spheres[i] = tmpl->spheres[i];
         s->name = nullptr;
         s->source = tmpl;
+        s->posed = 0;
         return s;
     }
 };

@@ -121,8 +121,16 @@ TEST_F(Dozing, PaintingRefitsTheNeighbours) {
     EXPECT_TRUE(std::equal(grass.begin(), grass.end(), t->tile_map));
     dozer_paint_tile(t, 10, 10, 7);  // not a type of the table
     EXPECT_TRUE(std::equal(grass.begin(), grass.end(), t->tile_map));
+    EXPECT_EQ(t->modified, 0);
+    t->read_only = 1;  // a ground that must stay as stored
+    dozer_paint_tile(t, 10, 10, 0);
+    dozer_refit_tile_cell(t, 9, 9, 0, 1);
+    EXPECT_TRUE(std::equal(grass.begin(), grass.end(), t->tile_map));
+    EXPECT_EQ(t->modified, 0);
+    t->read_only = 0;
 
     dozer_paint_tile(t, 10, 10, 0);
+    EXPECT_EQ(t->modified, 1);  // a race reloads the stored track
     EXPECT_EQ(tile(10, 10), 0);
     EXPECT_EQ(tile(9, 9), 2);   // touches with its +x +z corner
     EXPECT_EQ(tile(10, 9), 3);  // touches with both +z corners

@@ -2,6 +2,7 @@
 #include "editor/editor_tools.h"
 
 #include "editor_fixture.h"
+#include "engine/rng.h"
 #include "engine/scan.h"
 #include "world/terrain_decals.h"
 #include "world/timing_gates.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace editor_test {
 namespace {
@@ -371,6 +373,15 @@ TEST_F(Objects, PaintingATileRefitsTheCornersOfItsNeighbours) {
     edit_tilemap_set_corner(t, -1, 5, 1, 15);
     EXPECT_EQ(tile(t, 0, 5), 0);
 
+    // Which look-alike: the runtime generator's draw mod their number, so a
+    // run's first three draws (41, 18467, 6334) paint 10, 10, then 1.
+    at(21, 21);
+    crt_srand(1);
+    for (int expect : {10, 10, 1}) {
+        edit_tile_paint();
+        EXPECT_EQ(tile(t, 10, 10), expect);
+    }
+
     // Variants: the painted tile is one of the tile's look-alikes.
     std::memset(t->tile_map, 0, size_t(1) << (2 * t->k));
     g_edit_panel.zoom.value = -1;
@@ -443,21 +454,27 @@ TEST_F(Decals, AddedDecalsTakeTheirPlaceAndAngleFromTheOrientation) {
         EXPECT_EQ(d.size1, 2);
         EXPECT_STREQ(d.name, "@a.png");
     }
-    // Random angles lie in [-pi, pi), the generator's largest value too.
+    // Random angles lie in [-pi, pi]: the runtime generator's largest value
+    // gives pi, its smallest -pi.
     g_edit_panel.orientation.index = kOrientRandom;
-    const uint32_t a = 1103515245u;
+    const uint32_t a = 214013u;
     uint32_t inverse = a;
     for (int i = 0; i < 5; i++) inverse *= 2u - a * inverse;
-    edit_rand_seed((0x7fff0000u - 12345u) * inverse);
+    for (const auto& [state, angle] : {std::pair{0x7fff0000u, kPi}, std::pair{0x80000000u, -kPi}}) {
+        crt_srand((state - 2531011u) * inverse);
+        g_editor.decal = 0;
+        edit_decal_add(0);
+        EXPECT_FLOAT_EQ(last().angle, angle);
+    }
+    crt_srand(1);  // the generator as a run starts it: 41 first
     g_editor.decal = 0;
     edit_decal_add(0);
-    EXPECT_LT(last().angle, kPi);
-    EXPECT_GT(last().angle, kPi - 0.001f);
+    EXPECT_FLOAT_EQ(last().angle, 41.0f / 32767.0f * 2.0f * kPi - kPi);
     for (int i = 0; i < 200; i++) {
         g_editor.decal = 0;
         edit_decal_add(0);
         ASSERT_GE(last().angle, -kPi);
-        ASSERT_LT(last().angle, kPi);
+        ASSERT_LE(last().angle, kPi);
     }
 }
 

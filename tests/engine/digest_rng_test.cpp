@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -128,6 +129,22 @@ TEST(Mt19937, MatchesReferenceAlgorithmBitForBit) {
     rng_next();
     rng_seed(42);
     EXPECT_EQ(rng_next(), first);
+}
+
+// The runtime generator's outputs for seed 1, the sequence every run starts with.
+TEST(CrtRand, KnownOutputsAndReseeding) {
+    crt_srand(1);
+    const int32_t first[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    for (int32_t v : first) EXPECT_EQ(crt_rand(), v);
+    int32_t lo = 32767, hi = 0;
+    for (int i = 0; i < 100000; i++) {
+        const int32_t v = crt_rand();
+        lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 32767);
+    crt_srand(1);
+    EXPECT_EQ(crt_rand(), 41);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST(BindingText, ParseAndWriteBack) {
     struct Case {
         const char* text;
         const char* key;   // NULL: no key
-        const char* axis;  // NULL: no axis
+        const char* axis;  // NULL: no axis ("" an axis of an empty name)
         float lo, hi;
         const char* written;
     } cases[] = {
@@ -185,7 +185,8 @@ TEST(BindingText, ParseAndWriteBack) {
         {"(1,2)x)", nullptr, "x)", 1, 2, "(1.000000,2.000000)x)"},
         {"(0.5", "(0.5", nullptr, 0, 1, "(k)(0.5"},
         {"(0.5)Pad", "(0.5)Pad", nullptr, 0, 1, "(k)(0.5)Pad"},   // one number is no range
-        {"(1,2)", "(1,2)", nullptr, 0, 1, "(k)(1,2)"},           // a range without an axis name
+        {"(1,2)", nullptr, "", 1, 2, "(1.000000,2.000000)"},     // an axis of an empty name: kept, never fires
+        {"(0,1)", nullptr, "", 0, 1, "(0.000000,1.000000)"},
         {"(1e39,2)Pad", "(1e39,2)Pad", nullptr, 0, 1, "(k)(1e39,2)Pad"},  // no infinite ends
         {"(k)(1,2)Pad", "(1,2)Pad", nullptr, 0, 1, "(k)(1,2)Pad"},
         {"(k)", nullptr, nullptr, 0, 1, ""},
@@ -197,6 +198,7 @@ TEST(BindingText, ParseAndWriteBack) {
         cfg_binding_parse(&b, c.text);
         EXPECT_EQ(b.key_name, c.key ? c.key : "") << c.text;
         EXPECT_EQ(b.axis_name, c.axis ? c.axis : "") << c.text;
+        EXPECT_EQ(b.axis_bound, c.axis != nullptr) << c.text;
         EXPECT_EQ(b.key_code, 0u);
         EXPECT_FLOAT_EQ(b.axis_min, c.lo) << c.text;
         EXPECT_FLOAT_EQ(b.axis_max, c.hi) << c.text;

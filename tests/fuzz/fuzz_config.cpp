@@ -47,7 +47,7 @@ void check_ranges() {
             break;
         case kSettingBinding: {
             const ControlBinding* b = static_cast<const ControlBinding*>(s.record);
-            check(b->key_name.empty() || b->axis_name.empty());
+            check(b->key_name.empty() || (!b->axis_bound && b->axis_name.empty()));
             check(std::isfinite(b->axis_min) && std::isfinite(b->axis_max));
             check(b->axis == nullptr && b->key_code == 0);
             break;

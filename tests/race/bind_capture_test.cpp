@@ -128,6 +128,7 @@ TEST_F(Capture, KeysAndAxesFromAScriptedSession) {
     EXPECT_EQ(throttle_b.key_name, "");
     EXPECT_EQ(throttle_b.key_code, 0u);
     EXPECT_EQ(throttle_b.axis_name, "Pad axis 0");
+    EXPECT_TRUE(throttle_b.axis_bound);
     EXPECT_FLOAT_EQ(throttle_b.axis_min, -0.0625f);
     EXPECT_FLOAT_EQ(throttle_b.axis_max, -0.9375f);
     EXPECT_EQ(cfg_binding_text(throttle_b), "(-0.062500,-0.937500)Pad axis 0");
@@ -155,6 +156,7 @@ TEST_F(Capture, KeysAndAxesFromAScriptedSession) {
     EXPECT_EQ(throttle_b.key_name, vorn_key_name(w, k));
     EXPECT_EQ(throttle_b.axis, nullptr);
     EXPECT_EQ(throttle_b.axis_name, "");
+    EXPECT_FALSE(throttle_b.axis_bound);
     EXPECT_EQ(pad->dev.open_count, 0);
     frame({{k, 1}});
     EXPECT_EQ(throttle, 1);

@@ -15,6 +15,7 @@
 #include "race/view_state.h"
 #include "race/views.h"
 #include "world/lighting.h"
+#include "world/projection.h"
 #include "world/terrain_draw.h"
 #include "world/terrain_gpu.h"
 #include "world/terrain_pages.h"
@@ -252,6 +253,37 @@ TEST_F(SceneWindow, RobotsStoredLinesShowAtDebugLevelTwo) {
     EXPECT_GE(brighter, 1) << "white at alpha 0.9 10 ft away, over the grey";
     g_race.line_store = nullptr;
     g_race.first_lap_segments = 0;
+}
+
+// With no track the title view covers whatever the frame held with the title
+// picture (black without one); a headless window draws nothing.
+TEST_F(SceneWindow, TitleViewCoversTheFrameWithTheTitlePicture) {
+    scene_set_projection(float(width), float(height), 90);
+    const uint32_t saved_title = g_track_title_texture;
+    struct Case {
+        const char* what;
+        uint32_t title;
+        bool draw_scene;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"title", solid(200, 40, 40), true, 200, 40, 40},
+        {"no-title", 0, true, 0, 0, 0},
+        {"headless", solid(200, 40, 40), false, 26, 204, 26},
+    };
+    for (const Case& c : cases) {
+        glClearColor(0.1f, 0.8f, 0.1f, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        g_track_title_texture = c.title;
+        view_draw(kViewTitle, true, c.draw_scene);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+        const std::vector<uint8_t> px = read_frame(std::string("title-view-") + c.what);
+        // The middle and the top corners (the build label sits bottom right).
+        const int probes[3][2] = {{width / 2, height / 2}, {1, height - 2}, {width - 2, height - 2}};
+        for (const auto& p : probes)
+            EXPECT_TRUE(near(at(px, p[0], p[1]), c.r, c.g, c.b, 2)) << c.what << " at " << p[0] << "," << p[1];
+    }
+    g_track_title_texture = saved_title;
 }
 
 // The default track seen from behind its starting grid.

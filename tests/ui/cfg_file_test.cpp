@@ -292,6 +292,9 @@ TEST(BindingRow, ShowsKeyAxisOrNone) {
     EXPECT_EQ(menu_binding_text(b, false), "right ctrl");
     b.key_name.clear();
     EXPECT_EQ(menu_binding_text(b, false), "None");
+    b.axis_bound = true;
+    b.axis_name = "";
+    EXPECT_EQ(menu_binding_text(b, false), " (Positive)");
     b.axis_name = "Joystick1 axis 2";
     b.axis_min = -0.0625f, b.axis_max = -0.9375f;
     EXPECT_EQ(menu_binding_text(b, false), "Joystick1 axis 2 (Negative)");

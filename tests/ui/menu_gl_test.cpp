@@ -1,6 +1,7 @@
 // The main menu drawn for real with the generated fonts: the nine buttons in a
 // centred column of rows 1.375 units apart, the first one highlighted, over
-// the darkened view.
+// the darkened view; the driver lines of the graphics screen at three quarters size.
+#include "engine/font.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "engine/settings.h"
@@ -10,6 +11,9 @@
 #include "world/projection.h"
 
 #include "menu_gl_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -126,6 +130,34 @@ TEST_F(MainMenuGl, EveryScreensRowsLieInTheWindowApart) {
         }
     }
     g_demos.clear();
+}
+
+// Under the red restart notice the driver's lines come at three quarters of
+// the rows' size: the first, "Driver info:", is that much narrower.
+TEST_F(MainMenuGl, DriverInfoAtThreeQuartersSize) {
+    settings_reset_defaults();
+    menu_set_screen(kMenuGraphicsSetup);
+    menu_draw();
+    std::vector<uint8_t> px = read_frame("menu_graphics_driver_info");
+    auto row_has = [&](int y, auto is) {  // y down
+        for (int x = 0; x < width; x++)
+            if (is(at(px, x, height - 1 - y))) return true;
+        return false;
+    };
+    auto red = [](const uint8_t* p) { return p[0] > 180 && p[1] < 100 && p[2] < 100; };
+    auto grey = [](const uint8_t* p) { return p[0] > 150 && std::abs(p[0] - p[1]) < 10 && std::abs(p[0] - p[2]) < 10; };
+    int y = height - 1;
+    while (y > 0 && !row_has(y, red)) y--;
+    ASSERT_GT(y, height / 2) << "the notice near the bottom";
+    while (y < height && !row_has(y, grey)) y++;
+    ASSERT_LT(y, height) << "driver lines under the notice";
+    int x0 = width, x1 = -1;
+    for (; y < height && row_has(y, grey); y++)
+        for (int x = 0; x < width; x++)
+            if (grey(at(px, x, height - 1 - y))) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    const double unit = height / 36.0;  // the screen is laid out 36 units high
+    const double full = font_text_width("Driver info:") * unit;
+    EXPECT_NEAR(x1 - x0 + 1, 0.75 * full, 0.06 * full);
 }
 
 }  // namespace

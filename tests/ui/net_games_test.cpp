@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,7 @@ TEST(NetGames, EachSeesTheOtherRiderAlongThePathTheOtherRode) {
         ASSERT_TRUE(demo[g].ok) << g << ": " << demo[g].why << "\n" << net.report();
         ASSERT_EQ(demo[g].paths.size(), 2u) << g;
     }
+    double worst_seen = 0;
     for (int g = 0; g < 2; g++) {
         int other = 1 - g;
         int own_rider = rider_numbered(demo[g], numbers[g]);
@@ -171,11 +173,15 @@ TEST(NetGames, EachSeesTheOtherRiderAlongThePathTheOtherRode) {
         EXPECT_LT(f.mean, 1.0) << "game " << g << " seen by game " << other << ", delay " << f.delay;
         EXPECT_LT(f.largest, 4.0) << "game " << g << " seen by game " << other << ", delay " << f.delay;
         EXPECT_LE(std::abs(f.delay), 64) << g;
+        worst_seen = std::max(worst_seen, f.largest);
     }
-    // The two rode different paths, so the comparison above tells them apart.
+    // The two rode different paths, so the comparison above tells them apart:
+    // the other rider's own path stays well further off than what was seen of it.
+    // (How far apart the paths come depends on how each ride went, so the bound
+    // follows what was seen rather than a fixed distance.)
     int a = rider_numbered(demo[0], numbers[0]), b = rider_numbered(demo[1], numbers[1]);
     Follow cross = best_follow(demo[0].paths[size_t(a)], demo[1].paths[size_t(b)]);
-    EXPECT_GT(cross.largest, 4.0) << "the riders' paths differ";
+    EXPECT_GT(cross.largest, std::max(1.0, 4 * worst_seen)) << "the riders' paths differ";
 }
 
 }  // namespace

@@ -349,10 +349,26 @@ TEST_F(SetupMenus, ScreensDrawTheirRowsAndControlsStartACapture) {
     open(kMenuControls, 1);
     draw();
     EXPECT_TRUE(drew("Customize Controls"));
+    // A typed space and other keys start nothing on a binding row.
+    for (uint32_t code : {uint32_t(' '), key("space"), key("x"), key("right")}) {
+        L.tick_menu_screen = g_menu.screen;  // a frame of its own, as frame() makes
+        loop_dispatch_event(&L, code, 1);
+        loop_dispatch_event(&L, code, 0);
+        g_menu.changed = 0;
+        EXPECT_EQ(g_bind_capture.binding, nullptr) << code;
+        EXPECT_EQ(g_menu.row, 1) << code;
+    }
     frame({"enter"});
     EXPECT_EQ(g_bind_capture.binding, &g_bindings[0]);
     draw();
     EXPECT_TRUE(drew("<<PRESS A KEY>>"));
+    bind_capture_end(0);
+    // A click inside the third binding's row captures for it.
+    open(kMenuControls, 3);
+    draw();
+    point_at(g_bindings[2].rect);
+    frame({"cursor-left"});
+    EXPECT_EQ(g_bind_capture.binding, &g_bindings[2]);
     bind_capture_end(0);
     for (int s : {kMenuBikeSetup, kMenuSuspension, kMenuStabilitySetup, kMenuAdvancedGraphics}) {
         open(s, 0);

@@ -2,11 +2,13 @@
 // first line of a 25-line screen, the build label in the bottom right corner.
 #include "engine/font.h"
 #include "engine/race_state.h"
+#include "engine/settings.h"
 #include "world/projection.h"
 #include "world/track.h"
 
 #include "support/gl_frame.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -64,6 +66,25 @@ TEST_F(LoadingScreen, TextOnTheFirstLineAndTheBuildLabelBottomRight) {
     EXPECT_GE(label.x1, width - 1 - int(0.1f * height / 32) - 2);
     const float label_px = font_text_width(kTrackBuildLabel) * float(height) / 32;
     EXPECT_NEAR(label.x0, width - label_px, 0.05 * label_px);
+}
+
+// A loading frame is laid out in the view of the player's field of view, so
+// the frame after it starts from the same frustum.
+TEST_F(LoadingScreen, LoadingFrameTakesTheFieldOfViewSetting) {
+    const double saved_fov = g_settings.fov.value;
+    g_track_hooks.begin_frame = [] { return 1; };
+    g_race.frame_width = width, g_race.frame_height = height;
+    for (double fov : {60.0, 75.0, 100.0}) {
+        g_settings.fov.value = fov;
+        track_loading_frame("Loading track...", -1);
+        float hx = 0, hy = 0;
+        scene_frustum_extents(float(width), float(height), float(fov), &hx, &hy);
+        EXPECT_FLOAT_EQ(g_race.frustum_hx, hx) << fov;
+        EXPECT_FLOAT_EQ(g_race.frustum_hy, hy) << fov;
+    }
+    EXPECT_NE(g_race.frustum_hx, 0.0f);
+    g_track_hooks = TrackHooks{};
+    g_settings.fov.value = saved_fov;
 }
 
 }  // namespace

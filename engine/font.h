@@ -9,6 +9,7 @@
 // advance by 2/3 of a line and draw nothing; a cut escape ends the text.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 constexpr int kFontChars = 256;
@@ -72,6 +73,11 @@ void font_shutdown();
 // Bytes of the escape sequence at text[0] (ESC): ESC, an optional '[', then
 // up to and including the first byte '@'..'~'; a cut sequence runs to the NUL.
 size_t font_escape_length(const char* text);
+// Text from a peer (a name, a bike, a chat line) made safe to draw and to
+// show among the message lines: it ends at the first NUL; colour escapes (as
+// the rule above, a cut one running to the end) and control characters
+// (line breaks and tabs too) are removed; at most max_bytes bytes are kept.
+std::string font_plain_text(std::string_view text, size_t max_bytes);
 // Width of the last line of text in line heights: escapes add nothing, a tab
 // moves to the next multiple of 8 space advances, CR and LF start again at 0.
 float font_text_width_face(const FontFace* face, const char* text);

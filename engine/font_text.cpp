@@ -98,6 +98,24 @@ size_t font_escape_length(const char* text) {
     return i;
 }
 
+std::string font_plain_text(std::string_view text, size_t max_bytes) {
+    std::string out;
+    for (size_t i = 0; i < text.size() && text[i] != 0 && out.size() < max_bytes;) {
+        const char c = text[i];
+        if (c == kEsc) {
+            size_t j = i + 1;
+            if (j < text.size() && text[j] == '[') j++;
+            while (j < text.size() && text[j] != 0 && !final_byte(text[j])) j++;
+            if (j < text.size() && final_byte(text[j])) j++;
+            i = j;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+        i++;
+    }
+    return out;
+}
+
 float font_text_width_face(const FontFace* face, const char* text) {
     if (!text) return 0;
     const float space = face->advance[uint8_t(' ')];

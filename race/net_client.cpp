@@ -4,6 +4,7 @@
 #include "bike/bike_settings.h"
 #include "bike/bike_transfer.h"
 #include "bike/rider_progress.h"
+#include "engine/font.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
 #include "race/app_hooks.h"
@@ -146,7 +147,7 @@ void on_track_info(NetReader& r) {
     std::string name(folder.substr(0, folder.find('\0')));
     // The folder becomes a path: only one of the discovered tracks will do.
     if (name.empty() || !g_net_hooks.track_known(name.c_str())) {
-        util_printf_message("Can't find track '%.150s'\n", name.c_str());
+        util_printf_message("Can't find track '%.150s'\n", font_plain_text(name, 150).c_str());
         enter(kNetStateDisconnecting);
         return;
     }
@@ -271,7 +272,7 @@ void apply_gate_times(NetReader& r) {
 void handle_reliable(const NetReliableIn& m) {
     NetReader r{std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(m.payload.data()), m.payload.size())};
     switch (m.kind) {
-    case kNetRelChat: util_print_message(std::string(m.payload.substr(0, m.payload.find('\0'))).c_str()); break;
+    case kNetRelChat: net_show_peer_text(m.payload); break;
     case kNetRelGateTimes: apply_gate_times(r); break;
     case kNetRelCommand: net_server_command(std::string_view(m.payload).substr(0, m.payload.find('\0'))); break;
     default: break;
@@ -503,8 +504,7 @@ void net_handle_datagram(std::span<const uint8_t> bytes, const SockAddr& from) {
         go_offline();
         break;
     case kNetText: {
-        std::string_view t = r.rest();
-        util_print_message(std::string(t.substr(0, t.find('\0'))).c_str());
+        net_show_peer_text(r.rest());
         enter(kNetStateDisconnecting);
         break;
     }
@@ -512,6 +512,10 @@ void net_handle_datagram(std::span<const uint8_t> bytes, const SockAddr& from) {
     case kNetAck: on_ack(r); break;
     default: break;
     }
+}
+
+void net_show_peer_text(std::string_view text) {
+    util_print_message(font_plain_text(text, kNetReliablePayload).c_str());
 }
 
 void net_receive() {
@@ -615,6 +619,14 @@ int net_send_file(const char* at_name, std::string_view announce, std::string_vi
     g_net.send_next = 0;
     net_queue_reliable(kNetRelCommand, {reinterpret_cast<const uint8_t*>(announce.data()), announce.size()});
     return 1;
+}
+
+int net_send_file_stop() {
+    const int was = g_net.send_open;
+    g_net.send_ready = g_net.send_open = 0;
+    g_net.send_bytes.clear();
+    g_net.send_final.clear();
+    return was;
 }
 
 void net_server_command(std::string_view text) {

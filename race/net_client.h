@@ -120,6 +120,9 @@ void net_tick();
 void net_receive();
 // One datagram from `from` handled in the current state. Outside input.
 void net_handle_datagram(std::span<const uint8_t> bytes, const SockAddr& from);
+// A chat line or a server text shown among the message lines, up to a NUL,
+// without colour escapes or control characters, bounded.
+void net_show_peer_text(std::string_view text);
 // Sends the disconnect packet; 1 when it went out.
 int net_send_disconnect();
 // The multiplayer menu's Disconnect and Request Restart.
@@ -135,6 +138,8 @@ void net_send_chat(std::string_view text);
 // Starts sending a data file: "sendfile" goes out at once, its parts once the
 // server answers "sendready", then final_text. 0 when the file cannot be read.
 int net_send_file(const char* at_name, std::string_view announce, std::string_view final_text);
+// Stops the file transfer under way (the file is forgotten); 1 when there was one.
+int net_send_file_stop();
 // The server's text commands.
 void net_server_command(std::string_view text);
 // The local rider's RiderInfo text.

@@ -16,6 +16,8 @@
 #include "race/cmdline.h"
 #include "race/demo.h"
 #include "race/frame_timing.h"
+#include "race/net_client.h"
+#include "race/net_riders.h"
 #include "race/play_state.h"
 #include "race/race_world.h"
 #include "ui/cfg_setup.h"
@@ -249,9 +251,8 @@ int cmd_readsetup(std::string_view args) {
 int cmd_writesetup(std::string_view args) {
     const std::string path = setup_path(args);
     if (path.empty()) return 1;
-    const std::string text = cfg_setup_text();
     VfsFile* f = vfs_fopen_replace(path.c_str());
-    bool ok = f && vfs_write(f, text.data(), text.size()) == text.size();
+    bool ok = cfg_setup_write(f);
     if (f) ok = vfs_fclose_replace(f) && ok;
     util_print_message(ok ? "Setup written" : "Error writing setup");
     return 1;
@@ -384,11 +385,9 @@ int con_file_name_ok(const char* name, int limit) {
 }
 
 void con_reset() {
-    if (g_console.transfer) vfs_fclose(g_console.transfer);
     g_console = ConsoleState{};
     memset(g_console.history, 0, sizeof g_console.history);
     memset(g_console.input, 0, sizeof g_console.input);
-    g_console.transfer_line[0] = 0;
     g_console.field = MenuTextField{"> ", kConLineBytes - 1, g_console.input, 0, 1, {}};
 }
 
@@ -417,22 +416,20 @@ void con_sendfile(const char* line) {
         util_print_message("Filename too long");
         return;
     }
-    if (g_console.transfer) {
-        vfs_fclose(g_console.transfer);
-        g_console.transfer = nullptr;
-        util_print_message("Stopping previous transfer");
-    }
-    g_console.transfer = vfs_fopen(path.c_str(), "rb");
-    if (!g_console.transfer) {
-        g_console.transfer_line[0] = 0;
+    if (g_con_hooks.stop_sending && g_con_hooks.stop_sending()) util_print_message("Stopping previous transfer");
+    if (!connected()) {
+        // Nothing can be offered offline: the file is only checked.
+        VfsFile* f = vfs_fopen(path.c_str(), "rb");
+        if (!f) {
+            util_print_message("Can't open file");
+            return;
+        }
+        vfs_fclose(f);
+        util_print_message("Not connected to server");
+    } else if (!g_con_hooks.send_file || !g_con_hooks.send_file(path.c_str(), "sendfile", pending.c_str())) {
         util_print_message("Can't open file");
         return;
     }
-    snprintf(g_console.transfer_line, sizeof g_console.transfer_line, "%s", pending.c_str());
-    if (!connected())
-        util_print_message("Not connected to server");
-    else if (g_con_hooks.queue_reliable)
-        g_con_hooks.queue_reliable(kNetMsgSendFile, "sendfile", 8);
     util_print_message("Sending file");
 }
 
@@ -536,5 +533,16 @@ void con_install() {
     con_reset();
     g_con_hooks.apply_bike_setup = [](int slot) { cfg_apply_bike_setup(g_race.bikes[slot]); };
     g_con_hooks.render_stats_reset = hud_render_stats_reset;
+    g_con_hooks.connected = net_joined;
+    g_con_hooks.queue_reliable = [](int kind, const void* data, int size) {
+        if (kind < 0 || kind > 255 || size < 0) return 0;
+        net_queue_reliable(uint8_t(kind), {static_cast<const uint8_t*>(data), size_t(size)});
+        return 1;
+    };
+    g_con_hooks.rider_info_changed = [] { g_net.rider_info_changed = 1; };
+    g_con_hooks.send_file = [](const char* at_name, const char* announce, const char* final_text) {
+        return net_send_file(at_name, announce, final_text);
+    };
+    g_con_hooks.stop_sending = net_send_file_stop;
     menu_screen_set(kMenuConsole, {"Console", menu_draw_console, con_line_key, nullptr});
 }

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-struct VfsFile;
-
 constexpr int kConHistoryEntries = 100;  // entry 0 is the line being edited
 constexpr int kConLineBytes = 120;       // one line and its NUL
 constexpr int kConScrollMax = 950;       // lines the page can be scrolled back
@@ -27,10 +25,6 @@ struct ConsoleState {
     double last_chat = 0;  // clock of the last chat attempt, seconds
     char input[kConLineBytes];
     MenuTextField field;
-    // The file being offered to the server and its "namefile" line; the
-    // online client sends both when the server agrees, then closes the file.
-    VfsFile* transfer = nullptr;
-    char transfer_line[kConNameBytes];
 };
 extern ConsoleState g_console;
 
@@ -46,11 +40,17 @@ struct ConsoleHooks {
     void (*apply_bike_setup)(int slot);
     // Zeroes the render statistics' maxima (they are being turned on).
     void (*render_stats_reset)();
+    // Offers a file ("@outgoing/..." name) to the server: the announcement goes
+    // out now, the file's parts once the server agrees, then final_text. 1 when
+    // the file was read and the offer queued, 0 when it cannot be read.
+    int (*send_file)(const char* at_name, const char* announce, const char* final_text);
+    // Stops a file transfer under way; 1 when there was one.
+    int (*stop_sending)();
 };
 extern ConsoleHooks g_con_hooks;
 
-// Empties the history, the input line, the scroll-back, the chat guard and
-// the file transfer (start-up and tests).
+// Empties the history, the input line, the scroll-back and the chat guard
+// (start-up and tests).
 void con_reset();
 // Screen 16's key handler.
 void con_line_key(uint32_t code);

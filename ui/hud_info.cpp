@@ -8,6 +8,8 @@
 #include "race/app_hooks.h"
 #include "race/cmdline.h"
 #include "race/frame_timing.h"
+#include "race/net_client.h"
+#include "race/net_riders.h"
 #include "race/play_state.h"
 #include "ui/hud_text.h"
 
@@ -103,6 +105,12 @@ std::vector<std::string> hud_info_lines() {
     if (app_setting("draw_time") != 0) {
         int ticks = std::max(g_race.tick - g_race.start_tick, 0);
         lines.push_back("Time - " + hud_tenths_text(ticks) + " ");
+    }
+    if (app_setting("draw_ping") != 0 && net_socket_open() && g_net.own_slot >= 0 && g_net.own_slot < kRiderSlots &&
+        g_net.slots) {
+        const int ping = g_net.slots[g_net.own_slot].ping;
+        lines.push_back(format("Ping - %dms (%dms offset)", net_ticks_ms(ping),
+                               net_ticks_ms(g_net.estimated_server_tick - g_race.tick)));
     }
     if (g_cmdline.draw_render_stats) {
         const RenderCounters& c = g_render_counters;

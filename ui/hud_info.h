@@ -14,5 +14,6 @@ void hud_draw_info_slot(int slot);
 void hud_render_stats_reset();
 
 // The lines beside the table: "FPS - %d" (and the longest frame time reset),
-// "Time - %d:%02d.%d ", the six render statistics; in the order drawn.
+// "Time - %d:%02d.%d ", "Ping - %dms (%dms offset)" online, the six render
+// statistics; in the order drawn.
 std::vector<std::string> hud_info_lines();

@@ -5,6 +5,8 @@
 #include "engine/race_state.h"
 #include "engine/widget.h"
 #include "race/app_hooks.h"
+#include "race/net_client.h"
+#include "race/net_riders.h"
 #include "race/play_state.h"
 #include "race/series.h"
 #include "race/standings.h"
@@ -119,6 +121,16 @@ void draw_lapping_bar(int slot, float W, float H) {
     const float lh = H / 15;
     widget_draw_quad_rgba(0, 0.5f, 1, 0.5f, -W, -H, W, -H + lh);
     text_centred(-W, W, -H, lh, 1, text);
+}
+
+// Online, the name of a rider other than the local one, centred two lines
+// above the bottom of a 30-line area.
+void draw_rider_name(int slot, float W, float H) {
+    if (!net_socket_open() || slot == g_net.own_slot) return;
+    const std::string name = net_rider_name(slot);
+    if (name.empty()) return;
+    const float lh = 2 * H / 30;
+    text_centred(-W, W, -H + 2 * lh, lh, 1, name);
 }
 
 void draw_lean(const Bike* b, float H) {
@@ -253,6 +265,7 @@ void hud_draw_race_slot(int slot) {
         draw_tach(b, W, H);
         draw_pitboard(slot, W, H);
         draw_lapping_bar(slot, W, H);
+        draw_rider_name(slot, W, H);
     }
     draw_minimap(slot, W, H);
     draw_caption(W, H);

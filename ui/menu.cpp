@@ -10,6 +10,7 @@
 #include "race/app_hooks.h"
 #include "race/controls.h"
 #include "ui/console.h"
+#include "ui/menu_multiplayer.h"
 #include "ui/menu_setup.h"
 #include "world/track.h"
 
@@ -185,8 +186,7 @@ void menu_framework_install() {
                  {kMenuStabilitySetup, "Advanced Stability Setup"},
                  {kMenuControls, "Customize Controls"},
                  {kMenuGraphicsSetup, "Graphics/Sound Setup"},
-                 {kMenuAdvancedGraphics, "Advanced Graphics Setup"},
-                 {kMenuMultiplayer, "Multiplayer"}};
+                 {kMenuAdvancedGraphics, "Advanced Graphics Setup"}};
     for (const auto& l : later) menu_screen_later(l.id, l.title);
 }
 
@@ -198,6 +198,7 @@ void menu_install() {
     menu_race_install();
     menu_setup_install();
     menu_series_install();
+    menu_multiplayer_install();
     con_install();
     g_app_hooks.menu_draw = menu_draw;
     g_app_hooks.menu_key = menu_key;

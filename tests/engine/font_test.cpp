@@ -93,6 +93,26 @@ TEST_F(Faces, WidthRules) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(font_text_width_face(&face, c.text), c.width) << c.text;
 }
 
+TEST(FontPlainText, EscapesAndControlsGoAndTheLengthIsBounded) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string in;
+        size_t max;
+        std::string out;
+    } cases[] = {
+        {"Rider 7", 63, "Rider 7"},
+        {"\x1b[1;31mRed\x1b[0m rider", 63, "Red rider"},
+        {"\x1bXA", 63, "A"},                    // an escape without '[' ends at its final byte
+        {"name\x1b[31;", 63, "name"},           // a cut escape runs to the end
+        {"a\tb\nc\rd\x7f"s + "e", 63, "abcde"},   // control characters removed
+        {"up to\0after"s, 63, "up to"},         // a NUL ends the text
+        {std::string(500, 'x'), 63, std::string(63, 'x')},
+        {"\x1b[31m" + std::string(10, 'y'), 4, "yyyy"},  // escapes do not count against the bound
+        {"", 63, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(font_plain_text(c.in, c.max), c.out) << c.in;
+}
+
 TEST(FontPalette, SixteenColoursDarkThenBright) {
     for (int i = 0; i < 16; i++) {
         const float level = i == 8 ? 0.0f : (i & 8) ? 1.0f : 0.75f;

@@ -18,10 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -59,6 +59,15 @@ void set_up() {
     g_con_hooks.queue_reliable = [](int kind, const void*, int size) {
         if (size < 0 || size > kConChatPayload || (kind != kNetMsgChat && kind != kNetMsgSendFile)) __builtin_trap();
         return 1;
+    };
+    // A file offered names a regular file inside "outgoing", and is announced as such.
+    g_con_hooks.send_file = [](const char* at_name, const char* announce, const char* final_text) {
+        const char* prefix = "@outgoing/";
+        if (std::strncmp(at_name, prefix, std::strlen(prefix)) != 0 ||
+            !con_file_name_ok(at_name + std::strlen(prefix), kConNameBytes) || std::strcmp(announce, "sendfile") != 0 ||
+            std::strncmp(final_text, "namefile ", 9) != 0 || std::strcmp(final_text + 9, at_name + std::strlen(prefix)) != 0)
+            __builtin_trap();
+        return 0;
     };
     con_reset();
 }

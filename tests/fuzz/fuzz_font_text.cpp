@@ -5,7 +5,7 @@
 //
 // Input: byte 0 picks the colour word's bits; with bit 7 of byte 0 set, bytes
 // 1 and 2 give a sheet's size and the rest its pixels (also the text);
-// otherwise the rest is the text.
+// otherwise the rest is the text (also made plain, bounded by byte 0's low six bits).
 #include "engine/font.h"
 #include "engine/image.h"
 #include "engine/util_alloc.h"
@@ -80,6 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string cut(text.c_str());  // the text ends at its first NUL
     exercise(&g_face, cut, word);
+
+    // A peer's text made plain: bounded, no escape or control byte, nothing from past a
+    // NUL, and plain already when made plain again.
+    const size_t most = data[0] & 0x3f;
+    const std::string plain = font_plain_text(text, most);
+    if (plain.size() > most || plain.size() > cut.size()) __builtin_trap();
+    for (char c : plain)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) __builtin_trap();
+    if (font_plain_text(plain, most) != plain) __builtin_trap();
 
     // Painting into a small image with the digit faces.
     g_font_digits = g_face;

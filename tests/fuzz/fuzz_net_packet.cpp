@@ -1,8 +1,10 @@
 // Datagrams from the server in every client state: the client never reads
 // past a datagram, keeps its slot, grid position and indices in range, and
-// keeps its early-message queue bounded.
+// keeps its early-message queue bounded; what it shows of the peer's texts
+// (message lines, the rider table) carries no colour escape and stays bounded.
 #include "engine/message_log.h"
 #include "race/net_client.h"
+#include "race/net_riders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,21 @@ const uint8_t* zero_hash() {
 
 const int kStates[] = {kNetStateHello, kNetStateClientInfo, kNetStateTrackAck, kNetStateBikeAck,
                        kNetStateReady, kNetStateRacing,     kNetStateRestart,  kNetStateDisconnecting};
+
+bool plain(const std::string& s, size_t most) {
+    if (s.size() > most) return false;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    return true;
+}
+
+void check_shown() {
+    for (int k = 0; k < g_messages.visible; k++)
+        if (std::strchr(util_visible_message(k), 27)) __builtin_trap();
+    for (const NetRiderRow& r : net_rider_rows())
+        if (!plain(r.number, 3) || !plain(r.bike, 63) || !plain(r.name, 63) || r.slot < 0 || r.slot >= kRiderSlots)
+            __builtin_trap();
+}
 
 }  // namespace
 
@@ -55,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g_net.last_rider != kRiderSlots && (g_net.last_rider < 0 || g_net.last_rider >= kRiderSlots)) __builtin_trap();
         if (g_net.early.size() > kNetMaxEarly) __builtin_trap();
         if (g_net.track_folder.size() && !track_known(g_net.track_folder.c_str())) __builtin_trap();
+        check_shown();
     }
     g_net.socket = -1;
     net_reset();

@@ -36,6 +36,8 @@ struct Sent {
 };
 std::vector<Sent> g_sent;
 int g_info_changed = 0, g_applied = 0;
+std::string g_final;   // the last file offer's final text
+bool g_sending = false;  // a file offer is under way
 
 // Key codes the tests give the menu keys.
 constexpr uint32_t kEnter = 13, kUp = 1001, kDown = 1002, kPgUp = 1003, kPgDn = 1004;
@@ -57,12 +59,28 @@ struct Console : ::testing::Test {
         g_online = false;
         g_sent.clear();
         g_info_changed = g_applied = 0;
+        g_final.clear();
+        g_sending = false;
         g_con_hooks = {[] { return int(g_online); },
                        [](int kind, const void* d, int n) {
                            g_sent.push_back({kind, std::string(static_cast<const char*>(d), size_t(n))});
                            return 1;
                        },
-                       [] { g_info_changed++; }, [](int) { g_applied++; }, nullptr};
+                       [] { g_info_changed++; }, [](int) { g_applied++; }, nullptr,
+                       [](const char* at_name, const char* announce, const char* final_text) {
+                           VfsFile* f = vfs_fopen(at_name, "rb");
+                           if (!f) return 0;
+                           vfs_fclose(f);
+                           g_sent.push_back({kNetMsgSendFile, announce});
+                           g_final = final_text;
+                           g_sending = true;
+                           return 1;
+                       },
+                       [] {
+                           const int was = g_sending;
+                           g_sending = false;
+                           return was;
+                       }};
         g_menu_keys = {};
         g_menu_keys.enter = kEnter, g_menu_keys.up = kUp, g_menu_keys.down = kDown;
         g_menu_keys.page_up = kPgUp, g_menu_keys.page_down = kPgDn;
@@ -281,20 +299,28 @@ TEST_F(Console, SendFileOffersAnOutgoingFile) {
     xdg.write("Skarvo/outgoing/track_1.zip", "bytes");
     con_exec("/sendfile track_1.zip");
     EXPECT_EQ(last_message(), "Sending file");
-    EXPECT_NE(g_console.transfer, nullptr);
-    EXPECT_STREQ(g_console.transfer_line, "namefile track_1.zip");
-    EXPECT_TRUE(g_sent.empty());  // offline
+    EXPECT_STREQ(util_visible_message(g_messages.visible - 2), "Not connected to server");
+    EXPECT_TRUE(g_sent.empty());  // offline nothing is offered
+    EXPECT_FALSE(g_sending);
     g_online = true;
     con_exec("/sendfile track_1.zip");
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0].kind, kNetMsgSendFile);
     EXPECT_EQ(g_sent[0].bytes, "sendfile");
+    EXPECT_EQ(g_final, "namefile track_1.zip");
+    EXPECT_EQ(last_message(), "Sending file");
+    con_exec("/sendfile track_1.zip");  // a second offer replaces the first
+    EXPECT_STREQ(util_visible_message(g_messages.visible - 2), "Stopping previous transfer");
+    EXPECT_EQ(g_sent.size(), 2u);
     con_exec(("/sendfile " + std::string(1100, 'a')).c_str());
     EXPECT_EQ(last_message(), "Filename too long");
     xdg.write("Skarvo/outgoing/sub/f", "");
     con_exec("/sendfile sub");
     EXPECT_EQ(last_message(), "Can't open file");
-    EXPECT_EQ(g_console.transfer, nullptr);
+    g_online = false;
+    con_exec("/sendfile missing");
+    EXPECT_EQ(last_message(), "Can't open file");
+    EXPECT_EQ(g_sent.size(), 2u);
 }
 
 TEST_F(Console, SaveTrackInfoWritesTheTrackFile) {

@@ -6,6 +6,7 @@
 #include "engine/race_state.h"
 #include "engine/settings.h"
 #include "race/app_hooks.h"
+#include "race/net_client.h"
 #include "race/race_world.h"
 #include "race/standings.h"
 #include "race/startup_gl.h"
@@ -125,6 +126,40 @@ TEST_F(HudRace, TheMinimapShowsTheLeaderInGreenAndTheViewedRiderAsARedArrow) {
     const uint8_t* ground = map_px(0.5f, 0.1f);
     EXPECT_FALSE(red(ground));
     EXPECT_FALSE(ground[1] > 200 && ground[0] < 40);
+}
+
+TEST_F(HudRace, OnlineTheViewedRidersNameShowsUnlessItIsTheLocalOne) {
+    // White pixels in the bottom centre, two to three lines of 30 above the bottom (GL rows from the bottom).
+    auto name_pixels = [&](const std::string& frame, bool red_ones) {
+        std::vector<uint8_t> px = read_frame(frame);
+        const int line = height / 30;
+        int n = 0;
+        for (int y = 2 * line; y < 3 * line; y++)
+            for (int x = width / 3; x < width * 2 / 3; x++) {
+                const uint8_t* p = at(px, x, y);
+                n += red_ones ? red(p) : p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return n;
+    };
+    g_net.socket = 5;  // only looked at: the client counts as online
+    g_net.own_slot = 0;
+    g_net.slots = std::make_unique<NetSlot[]>(kRiderSlots);
+    g_net.slots[0].kind = 1;
+    g_net.slots[0].info.name = "Me";
+    g_net.slots[1].kind = 5;
+    g_net.slots[1].info.name = "\x1b[1;31mRival Rider";
+    hud_draw_race_slot(1);
+    EXPECT_GT(name_pixels("hud_online_name", false), 30) << "the other rider's name, in white";
+    hud_draw_race_slot(1);
+    EXPECT_EQ(name_pixels("hud_online_name", true), 0) << "its colour escape is gone";
+    clear();
+    hud_draw_race_slot(0);
+    EXPECT_EQ(name_pixels("hud_online_own", false), 0) << "not the local rider's own";
+    clear();
+    g_net.socket = -1;
+    hud_draw_race_slot(1);
+    EXPECT_EQ(name_pixels("hud_offline", false), 0) << "offline no names";
+    net_reset();
 }
 
 TEST_F(HudRace, TheLeanIndicatorTurnsRedBeyondThirtySixDegrees) {

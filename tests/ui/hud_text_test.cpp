@@ -6,6 +6,7 @@
 #include "engine/settings.h"
 #include "race/app_hooks.h"
 #include "race/frame_timing.h"
+#include "race/net_client.h"
 
 namespace {
 
@@ -152,6 +153,43 @@ TEST(HudInfoLines, FramesPerSecondTimeAndTheirGuards) {
     EXPECT_EQ(hud_info_lines()[1], "Time - 0:00.0 ") << "before the gate drop";
     app_hooks_reset();
     g_race.start_tick = 0;
+}
+
+TEST(HudInfoLines, ThePingLineShowsOnlineWithASlotOnly) {
+    app_hooks_reset();
+    g_frame_stats = FrameStats();
+    net_reset();
+    g_net.slots = std::make_unique<NetSlot[]>(kRiderSlots);
+    g_net.slots[2].ping = 64;
+    g_race.tick = 1000;
+    struct Case {
+        bool socket;
+        int slot, draw_ping, estimated;
+        const char* line;  // "" for none
+    } cases[] = {
+        {false, 2, 1, 1128, ""},
+        {true, kRiderSlots, 1, 1128, ""},
+        {true, 2, 0, 1128, ""},
+        {true, 2, 1, 1128, "Ping - 500ms (1000ms offset)"},
+        {true, 2, 1, 968, "Ping - 500ms (-250ms offset)"},
+    };
+    for (const Case& c : cases) {
+        g_net.socket = c.socket ? 5 : -1;  // only looked at, never used
+        g_net.own_slot = c.slot;
+        g_net.estimated_server_tick = c.estimated;
+        setting_set_number(setting_find("draw_ping"), c.draw_ping);
+        std::vector<std::string> lines = hud_info_lines();
+        if (c.line[0]) {
+            ASSERT_EQ(lines.size(), 1u) << c.line;
+            EXPECT_EQ(lines[0], c.line);
+        } else {
+            EXPECT_TRUE(lines.empty()) << c.socket << " " << c.slot << " " << c.draw_ping;
+        }
+    }
+    g_net.socket = -1;
+    net_reset();
+    app_hooks_reset();
+    g_race.tick = 0;
 }
 
 }  // namespace

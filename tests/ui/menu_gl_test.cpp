@@ -99,7 +99,7 @@ TEST_F(MainMenuGl, EveryScreensRowsLieInTheWindowApart) {
         const char* name;
     } cases[] = {{kMenuMain, "main"},         {kMenuNewRace, "new_race"}, {kMenuChooser, "chooser"},
                  {kMenuPlayback, "playback"}, {kMenuSeriesList, "series"}, {kMenuTimeTrial, "time_trial"},
-                 {kMenuMultiplayer, "later"}, {kMenuExit, "exit"},
+                 {kMenuMultiplayer, "multiplayer"}, {kMenuExit, "exit"},
                  {kMenuBikeSetup, "bike_setup"}, {kMenuSuspension, "suspension"},
                  {kMenuStabilitySetup, "stability"}, {kMenuControls, "controls"},
                  {kMenuGraphicsSetup, "graphics"}, {kMenuAdvancedGraphics, "advanced_graphics"}};

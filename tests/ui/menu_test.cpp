@@ -85,7 +85,9 @@ TEST_F(MenuLoop, TheExitScreenQuitsOnAnyKeyButEsc) {
 }
 
 TEST_F(MenuLoop, ScreensStillToComeSayTheyAreNotThereAndGoBack) {
+    // Every screen is built now: a stand-in registered over one shows how it behaves.
     for (int id : {kMenuMultiplayer}) {
+        menu_screen_later(id, "Multiplayer");
         menu_set_screen(id);
         draw();
         EXPECT_TRUE(drew(menu_screen(id)->title)) << id;

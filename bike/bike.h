@@ -156,6 +156,7 @@ struct Bike {
     // The bike's reach (ft) as measured in the pair pass pair_reach_pass (see bike_pairs_begin).
     double pair_reach;
     uint32_t pair_reach_pass;
+    dReal pair_frame[3];  // the frame body's position in that pass (no body moves in one)
     int32_t mishap;  // 0 none, 1 happened, 2 counted by the auto pilot
     float landing_factor;
     int32_t crash_timer;  // ticks

@@ -141,6 +141,10 @@ int bike_collide_object(Bike* b, CollisionShape* shape, dBodyID body, const Shap
         if (!part) continue;
         int m = (p.bit == kPartForkUpper || p.bit == kPartForkLower) ? front_mode : mode;
         dBodyID pb = b->bodies[p.body];
+        // The shapes' first test, made before the part's rotation is read:
+        // most objects are far from most parts.
+        float bound = part->radius + shape->radius;
+        if (!(vec_length2(pose.position - phys_vec(dBodyGetPosition(pb))) < bound * bound)) continue;
         if (contact_shape_shape(w, part, pb, shape_pose_of_body(pb), shape, body, pose, m)) bits |= p.bit;
     }
     return bits;

@@ -57,17 +57,25 @@ double reach_of(Bike* b) {
     if (b->pair_reach_pass != g_pass) {
         b->pair_reach = bike_reach(b);
         b->pair_reach_pass = g_pass;
+        const dReal* f = dBodyGetPosition(b->bodies[kBodyFrame]);
+        for (int i = 0; i < 3; i++) b->pair_frame[i] = f[i];
     }
     return b->pair_reach;
+}
+
+// The frame body's position; in a pass, the copy reach_of kept (the pair
+// loops read it for every pair, each bike's from a body of its own).
+const dReal* frame_of(const Bike* b) {
+    return g_pass != 0 && b->pair_reach_pass == g_pass ? b->pair_frame : dBodyGetPosition(b->bodies[kBodyFrame]);
 }
 
 // The margin of the pre-rejects below over the tests' own bounding tests: it
 // covers their rounding of positions to single precision.
 constexpr double kRejectMargin = 1.0 / 16;
 
-// True when the ball of the given radius around p cannot reach any part of bike b.
-bool out_of_reach(const dReal* p, double radius, const Bike* b, double b_reach) {
-    const dReal* q = dBodyGetPosition(b->bodies[kBodyFrame]);
+// True when the ball of the given radius around p cannot reach any part of
+// the bike whose frame body stands at q.
+bool out_of_reach(const dReal* p, double radius, const dReal* q, double b_reach) {
     double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
     double reach = radius + b_reach + kRejectMargin;
     return dx * dx + dy * dy + dz * dz >= reach * reach;
@@ -99,8 +107,9 @@ int bike_collide_bikes(Bike* a, Bike* b, int online) {
     int32_t tick = g_race.tick;
     // Bikes, or parts, that cannot reach each other would fail every bounding
     // test of the part tests below: they are passed over at once.
-    double reach_b = reach_of(b);
-    if (out_of_reach(dBodyGetPosition(a->bodies[kBodyFrame]), reach_of(a), b, reach_b)) return 0;
+    double reach_b = reach_of(b), reach_a = reach_of(a);
+    const dReal* frame_b = frame_of(b);
+    if (out_of_reach(frame_of(a), reach_a, frame_b, reach_b)) return 0;
     // A bike meeting several others in one tick gets joints only at its first
     // meeting; springs after that keep the physics islands small.
     int mode = a->last_bike_contact_tick == tick || b->last_bike_contact_tick == tick ? kPairSpring : kPairJoint;
@@ -109,7 +118,7 @@ int bike_collide_bikes(Bike* a, Bike* b, int online) {
         CollisionShape* shape = a->assets.*p.shape;
         if (!shape) continue;
         dBodyID body = a->bodies[p.body];
-        if (out_of_reach(dBodyGetPosition(body), shape->radius, b, reach_b)) continue;
+        if (out_of_reach(dBodyGetPosition(body), shape->radius, frame_b, reach_b)) continue;
         int bits = bike_collide_object(b, shape, body, shape_pose_of_body(body), mode, online && p.reported_online);
         r |= bits;
         if (bits) s |= p.bit;

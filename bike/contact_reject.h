@@ -20,3 +20,10 @@ struct WheelReject {
 };
 WheelReject geom_wheel_reject(Vec3f c, Vec3f a, float ring_r, float tube_r);
 bool geom_wheel_triangle_apart(const WheelReject& w, const GeomTriangle& tri);
+// The same where the walk keeps only a depth above floor (ft): true also when
+// the wheel cannot reach deeper than floor into the triangle. The tests below
+// and beside the wheel shrink by the floor (taken within 0 and the tube
+// radius; a floor below 0 counts as 0): a triangle farther than the tube
+// radius less the floor from the ring and the disc inside it gives no depth
+// above the floor.
+bool geom_wheel_triangle_apart_above(const WheelReject& w, const GeomTriangle& tri, float floor);

@@ -225,8 +225,6 @@ dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, 
     return c;
 }
 
-Vec3f phys_vec(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
-
 void phys_body_set_mass(dBodyID body, dMass* m) {
     m->c[0] = m->c[1] = m->c[2] = 0;
     dBodySetMass(body, m);

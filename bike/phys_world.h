@@ -84,10 +84,11 @@ void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm);
 // first body it is attached to along normal; kp + kd must be above 0.
 dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, double kp, double kd);
 
-// A vector of the library rounded to single precision. Kept out of line: GCC 12
-// at -O2 (its SLP vectorizer) drops the rounding of an inlined copy when the
-// result is widened again next to the original, as the wheel pose does.
-Vec3f phys_vec(const dReal* v);
+// A vector of the library rounded to single precision. Inline: called for
+// every body read of a tick. The build's flags keep the rounding even where
+// the result is widened again next to the original (as the wheel pose does):
+// GCC 12's SLP vectorizer, which dropped it, is off.
+inline Vec3f phys_vec(const dReal* v) { return {float(v[0]), float(v[1]), float(v[2])}; }
 
 // Sets the body's mass; the centre of mass is put at the body's origin first
 // (the library refuses any other, and the symmetric bike parts leave only rounding there).

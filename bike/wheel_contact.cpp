@@ -43,7 +43,7 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     if (!ground_cells_near(g, c, ring_r + tube_r, &r)) return 0;
     const WheelReject reject = geom_wheel_reject(c, a, ring_r, tube_r);
     auto depth_of = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float floor) {
-        if (geom_wheel_triangle_apart(reject, t)) return 0.0f;  // exact: no contact there
+        if (geom_wheel_triangle_apart_above(reject, t, floor)) return 0.0f;  // exact: nothing above floor there
         return geom_torus_triangle_depth_above(p, n, c, a, ring_r, tube_r, t, floor);
     };
     // A cell lying farther from the centre across the ground than the wheel

@@ -6,6 +6,7 @@
 
 #include "engine/gl_setup.h"
 #include "engine/model.h"
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "engine/shader.h"
 
@@ -87,6 +88,7 @@ void send(ModelPart* p) {
 void count(const ModelPart* p) {
     g_model_stats.triangles += p->triangle_count;
     g_model_stats.vertices += p->vertex_count;
+    g_render_counters.model_polygons += p->triangle_count;
 }
 
 // Skinning on the processor: only without the shader programs, and only for

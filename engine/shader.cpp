@@ -1,5 +1,6 @@
 #include "engine/shader.h"
 
+#include "engine/render_counters.h"
 #include "platform/vorn_log.h"
 
 #include <algorithm>
@@ -147,6 +148,7 @@ void shader_use(int slot) {
     if (g_glf.glUseProgramObjectARB) g_glf.glUseProgramObjectARB(c.programs[slot]);
     c.current_slot = slot;
     c.switches++;
+    g_render_counters.shader_changes++;
 }
 
 uint32_t shader_get_program(int slot) { return slot >= 1 && slot < kShaderSlots ? g_gl_caps.programs[slot] : 0; }

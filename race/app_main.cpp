@@ -12,6 +12,7 @@
 #include "engine/vfs.h"
 #include "platform/vorn_devices.h"
 #include "platform/vorn_error.h"
+#include "platform/vorn_files.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_run_state.h"
 #include "platform/vorn_signals.h"
@@ -49,6 +50,7 @@ VornWindow* g_app_window = nullptr;
 namespace {
 
 MainLoop* g_loop = nullptr;
+bool g_audio_streamed = false;  // "--record-audio" names a pipe or a device
 
 // The message lines count their time on the main loop's elapsed time.
 double loop_elapsed() { return g_loop ? g_loop->total_elapsed : 0; }
@@ -140,9 +142,13 @@ VornWindow* open_window(MainLoop* L) {
 // unless "--nosound". Without a driver the game runs silent.
 void open_sound(MainLoop* L) {
     if (!g_cmdline.record_audio.empty()) {
-        // Written beside the file and put in its place at shutdown, so that
-        // file is replaced by a whole recording or not at all.
-        L->audio_file = vfs_fopen_replace(g_cmdline.record_audio.c_str());
+        // A file is written beside itself and put in its place at shutdown, so
+        // it is replaced by a whole recording or not at all. A pipe or a device
+        // (an encoder reading the mix as it comes) is written directly, and
+        // only when a reader is there already: the open never waits for one.
+        const char* name = g_cmdline.record_audio.c_str();
+        g_audio_streamed = vorn_path_kind(name) == VORN_PATH_OTHER;
+        L->audio_file = g_audio_streamed ? vfs_fopen(name, "wb") : vfs_fopen_replace(name);
         if (!L->audio_file) vorn_log("Can't create %s\n", g_cmdline.record_audio.c_str());
         L->sound = vorn_sound_open_readback(L->window, kAudioRate, kAudioFramesPerTick);
     } else if (!g_cmdline.nosound) {
@@ -159,7 +165,7 @@ void close_sound(MainLoop* L) {
     L->sound = nullptr;
     L->sound_open = 0;
     // A run that recorded nothing leaves the named file as it was.
-    if (L->audio_file && L->audio_blocks == 0) vfs_fclose(L->audio_file);
+    if (L->audio_file && (L->audio_blocks == 0 || g_audio_streamed)) vfs_fclose(L->audio_file);
     else if (L->audio_file && !vfs_fclose_replace(L->audio_file))
         vorn_log("Can't write %s\n", g_cmdline.record_audio.c_str());
     L->audio_file = nullptr;

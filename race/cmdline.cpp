@@ -68,6 +68,19 @@ constexpr float kMaxWindowSide = 16384;
 constexpr float kMaxColourDepth = 32;
 // The slowest frame-rate lock: one frame (128000 ticks) every 1000 s.
 constexpr float kMinLockFps = 0.001f;
+// The fastest: a frame a tenth of a millisecond. Far above it a frame's step
+// no longer moves the due time (no tick would ever run, nor would the
+// window's events be read), so a higher lock is held here with a warning.
+constexpr float kMaxLockFps = 10000;
+
+float accepted_lock_fps(float fps, std::string* err) {
+    if (fps > 0 && fps < kMinLockFps) return kMinLockFps;
+    if (fps > kMaxLockFps) {
+        *err += "Warning: --lock-fps above 10000 frames a second; locked at 10000\n";
+        return kMaxLockFps;
+    }
+    return fps;
+}
 
 // How an option's value is read and checked.
 enum OptionKind {
@@ -105,10 +118,11 @@ struct OptionRow {
     OptionKind kind;
     OptionRange range;
     const char* message;
-    void (*store)(const CmdLineTargets& t, const OptionValue& v);
+    void (*store)(const CmdLineTargets& t, const OptionValue& v, std::string* err);
 };
 
-#define STORE(body) [](const CmdLineTargets& t, const OptionValue& v) { (void)t; (void)v; body; }
+#define STORE(body) \
+    [](const CmdLineTargets& t, const OptionValue& v, std::string* err) { (void)t; (void)v; (void)err; body; }
 
 // In the order the arguments are tested against them.
 constexpr OptionRow kOptions[] = {
@@ -135,7 +149,7 @@ constexpr OptionRow kOptions[] = {
     {"--lod-bias", kFloat, kAnyValue, "Bad arg for --lod-bias\n", STORE(t.render->lod_bias = v.real)},
     // A frame is 1/F seconds of ticks: a lock near 0 would make it endless; 0 or less is none.
     {"--lock-fps", kFloat, kAnyValue, "Bad arg for --lock-fps\n",
-     STORE(t.loop->lock_fps = v.real > 0 && v.real < kMinLockFps ? kMinLockFps : v.real)},
+     STORE(t.loop->lock_fps = accepted_lock_fps(v.real, err))},
     // Milliseconds on the command line, seconds in the client.
     {"--fake-lag", kFloat, range(0, 1000), "Bad arg for --fake-lag\n", STORE(t.opts->fake_lag = v.real * 0.001f)},
     {"--fake-loss", kInt, range(0, 100), "Bad arg for --fake-loss\n", STORE(t.opts->fake_loss = v.number)},
@@ -207,7 +221,7 @@ Match apply(const OptionRow& row, const char* text, const CmdLineTargets& t, std
         if (text) *err += row.message;
         return kMatched;
     }
-    row.store(t, v);
+    row.store(t, v, err);
     return row.kind == kEnd ? kEnded : kMatched;
 }
 

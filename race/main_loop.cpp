@@ -158,6 +158,9 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     loop_phase("Created\n");
     g_race.frame_width = f->width;
     g_race.frame_height = f->height;
+    // The window's mode as it is now: the menus switch it while the game runs,
+    // and a full-screen frame's size is not the windowed size to keep.
+    L->windowed = !vorn_window_fullscreen(L->window);
     if (L->windowed) {
         g_render.window_width = f->width;
         g_render.window_height = f->height;

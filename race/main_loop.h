@@ -22,7 +22,7 @@ constexpr int kAudioFramesPerTick = 690;
 struct MainLoop {
     VornWindow* window = nullptr;
     LoopOptions opt;            // caption, HUD, glFinish, frame-rate lock, warp
-    int windowed = 0;           // the window was opened in the "Windowed" video mode
+    int windowed = 0;           // the window is windowed (start-up's mode, then each frame's)
     int sound_open = 0;         // a sound driver is open
     VornSound* sound = nullptr; // the open driver
     VfsFile* audio_file = nullptr;  // "--record-audio", renamed into place at shutdown

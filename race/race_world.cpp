@@ -3,6 +3,7 @@
 #include "ai/line_memory.h"
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
+#include "bike/bike_hooks.h"
 #include "bike/bike_ground.h"
 #include "bike/engine_sound.h"
 #include "engine/race_state.h"
@@ -15,6 +16,7 @@
 #include "race/demo.h"
 #include "race/discovery.h"
 #include "race/race_track.h"
+#include "race/rider_state.h"
 #include "race/series.h"
 #include "race/standings.h"
 #include "world/terrain.h"
@@ -57,6 +59,7 @@ void race_world_create() {
     // The world with its gravity and its contact joint group, the library initialised first.
     g_world = phys_world_create();
     race_standings_hooks_install();
+    g_bike_race_hooks.check_finished = race_check_finished;  // the assists ask whether a rider is done
     vorn_log("Create Joints\n");
     vorn_log("Created\n");
     g_track_hooks.display_name = discovered_name;

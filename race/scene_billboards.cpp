@@ -1,5 +1,6 @@
 #include "race/scene_billboards.h"
 
+#include "engine/render_counters.h"
 #include "engine/settings.h"
 #include "race/scene.h"
 #include "world/track_objects.h"
@@ -149,6 +150,7 @@ void scene_draw_billboards(const float eye[3], const float m[9]) {
             glBindTexture(GL_TEXTURE_2D, b.texture);
             bound = b.texture;
             g_scene_stats.billboard_binds++;
+            g_render_counters.texture_changes++;
             glBegin(GL_QUADS);
             open = true;
         }
@@ -164,6 +166,7 @@ void scene_draw_billboards(const float eye[3], const float m[9]) {
         glTexCoord2f(0, 0);
         glVertex3f(b.x - hx, top, b.z - hz);
         g_scene_stats.billboards++;
+        g_render_counters.billboards++;
     }
     if (open) glEnd();
     glDepthMask(GL_TRUE);

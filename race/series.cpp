@@ -71,6 +71,15 @@ int read_event(const ScanSource& src, const std::vector<TrackEntry>& tracks, Ser
 
 bool debug_log() { return g_render.debug_level >= 1; }
 
+// The standings file replaced as a whole, so that a failed write leaves the
+// old one; the record in memory stands either way.
+void write_standings(const SeriesRecord& s) {
+    std::string text = series_standings_text(s);
+    VfsFile* f = vfs_fopen_replace(s.standings_file.c_str());
+    if (f) vfs_write(f, text.data(), text.size());
+    if (!f || !vfs_fclose_replace(f)) vorn_log("Can't write %s\n", s.standings_file.c_str() + 1);
+}
+
 }  // namespace
 
 int series_read(const ScanSource& src, const char* data_name, const std::vector<TrackEntry>& tracks,
@@ -212,10 +221,13 @@ void series_record_event() {
         series_event_order(&s, e, g_standings, g_standings_count, 0);
     s.completed++;
     series_round_ranks(&s);
-    std::string text = series_standings_text(s);
-    VfsFile* f = vfs_fopen_replace(s.standings_file.c_str());
-    if (f) vfs_write(f, text.data(), text.size());
-    if (!f || !vfs_fclose_replace(f)) vorn_log("Can't write %s\n", s.standings_file.c_str() + 1);
+    write_standings(s);
+}
+
+void series_reset_points(SeriesRecord* s) {
+    s->completed = 0;
+    series_round_ranks(s);
+    write_standings(*s);
 }
 
 void series_reset_run_state() {

@@ -80,6 +80,9 @@ void series_event_order(SeriesRecord* s, int e, const StandingsEntry* rows, int 
 // race's final order or live standings, rewrites the standings file; clears
 // the running series and event either way.
 void series_record_event();
+// Starts the series over: no event completed, and its standings file
+// rewritten empty, so that the next run reads no old points back.
+void series_reset_points(SeriesRecord* s);
 // Empties the series list (start of a run, tests).
 void series_reset_run_state();
 

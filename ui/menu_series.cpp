@@ -131,7 +131,7 @@ void standings_key(uint32_t code) {
     } else if (row == 2 && menu_activated(g_practice, code)) {
         start_selected(false);
     } else if (row == 3 && menu_activated(g_reset, code)) {
-        if (SeriesRecord* s = selected()) s->completed = 0;
+        if (SeriesRecord* s = selected()) series_reset_points(s);
     }
 }
 

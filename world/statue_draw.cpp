@@ -2,6 +2,7 @@
 
 #include "engine/gl_setup.h"
 #include "engine/model_draw.h"
+#include "engine/render_counters.h"
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/shader.h"
@@ -95,6 +96,7 @@ int32_t statue_draw_all(const float eye[3]) {
             glBindTexture(GL_TEXTURE_2D, s->texture);
             bound = s->texture;
             binds++;
+            g_render_counters.texture_changes++;
         }
         if (shaders) {
             if (s->normal_map != bound_normal) bind_unit(GL_TEXTURE1_ARB, bound_normal = s->normal_map);

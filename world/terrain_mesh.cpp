@@ -10,6 +10,7 @@
 // coarser; the thresholds and the page windows below keep both true.
 #include "world/terrain_lod.h"
 
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "platform/vorn_log.h"
 #include "world/terrain_pages.h"
@@ -147,6 +148,7 @@ void emit_fan(const Walk& w, int d, int x, int z, int level, int first, int coun
         f.rim_count++;
     }
     t->rim_vertices += f.rim_count;
+    g_render_counters.ground_polygons += f.rim_count;
     w.sink->fan(w.sink->context, t, f);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/gl_setup.h"
 #include "engine/message_log.h"
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "engine/shader.h"
 #include "platform/vorn_log.h"
@@ -291,6 +292,7 @@ void terrain_gl_page_draw(TerrainRecord* t, const TerrainPageJob& job) {
     int decals = draw_colour_page(t, job);
     end_target(t, job.texture);
     t->page_work += job.tiles * job.tiles + decals;
+    g_render_counters.decals += job.tiles * job.tiles + decals;
     if (t->ground_normal_maps && job.normal_texture) {
         begin_target(t, job.normal_texture);
         draw_normal_page(t, job);

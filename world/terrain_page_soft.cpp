@@ -3,6 +3,7 @@
 #include "world/terrain_page_soft.h"
 
 #include "engine/image.h"
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "world/pixel_spans.h"
 #include "world/terrain_decals.h"
@@ -198,6 +199,7 @@ void terrain_page_render_soft(TerrainRecord* t, int tile_x, int tile_z, int tile
     }
     apply_shading(t, page, size, tile_x, tile_z, tiles);
     t->page_work += tiles * tiles + decals;
+    g_render_counters.decals += tiles * tiles + decals;
 
     g_terrain_gpu.texture_update(texture, 0, size, size, page);
     if (!g_render.ground_mipmaps) return;

@@ -24,6 +24,24 @@ Vec3f random_axle(std::mt19937& g) {
     return {std::cos(lean) * std::cos(yaw), std::sin(lean), std::cos(lean) * std::sin(yaw)};
 }
 
+// An upward triangle of any slope near a wheel a little above it.
+struct NearWheel {
+    GeomTriangle t;
+    Vec3f c, a;
+    float ring, tube;
+};
+NearWheel near_wheel(std::mt19937& g) {
+    NearWheel w;
+    Vec3f base = {rnd(g, -1.5f, 1.5f), rnd(g, -0.5f, 0.5f), rnd(g, -1.5f, 1.5f)};
+    for (int k = 0; k < 3; k++) w.t.p[k] = base + Vec3f{rnd(g, -2, 2), rnd(g, -0.8f, 0.8f), rnd(g, -2, 2)};
+    if (vec_cross(w.t.p[1] - w.t.p[0], w.t.p[2] - w.t.p[0]).y <= 0) std::swap(w.t.p[1], w.t.p[2]);
+    w.c = {rnd(g, -1, 1), rnd(g, 0.3f, 1.6f), rnd(g, -1, 1)};
+    w.a = random_axle(g);
+    w.ring = rnd(g, 0.5f, 1);
+    w.tube = rnd(g, 0.2f, 0.45f);
+    return w;
+}
+
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(Vec3f a, Vec3f b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 
@@ -54,13 +72,10 @@ TEST(ContactReject, AFlooredTestIsExactAboveItsFloor) {
     std::mt19937 g(29);
     int exact = 0, skipped = 0;
     for (int i = 0; i < 100000; i++) {
-        Vec3f base = {rnd(g, -1.5f, 1.5f), rnd(g, -0.5f, 0.5f), rnd(g, -1.5f, 1.5f)};
-        GeomTriangle t;
-        for (int k = 0; k < 3; k++) t.p[k] = base + Vec3f{rnd(g, -2, 2), rnd(g, -0.8f, 0.8f), rnd(g, -2, 2)};
-        if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
-        Vec3f c = {rnd(g, -1, 1), rnd(g, 0.3f, 1.6f), rnd(g, -1, 1)};
-        Vec3f a = random_axle(g);
-        float ring = rnd(g, 0.5f, 1), tube = rnd(g, 0.2f, 0.45f);
+        const NearWheel w = near_wheel(g);
+        const GeomTriangle& t = w.t;
+        const Vec3f c = w.c, a = w.a;
+        const float ring = w.ring, tube = w.tube;
         Vec3f p, n;
         float d = geom_torus_triangle_depth(&p, &n, c, a, ring, tube, t);
         // Floors around the depth itself, where the skipping is closest to wrong.
@@ -78,6 +93,64 @@ TEST(ContactReject, AFlooredTestIsExactAboveItsFloor) {
     }
     EXPECT_GT(exact, 100000);
     EXPECT_GT(skipped, 100000);
+}
+
+// With a floor the rejects shrink by it: a table of triangles just inside and
+// just outside the shrunk reach (below the wheel and beside it), each called
+// apart only where the full test finds no depth above the floor.
+TEST(ContactReject, AFlooredRejectSkipsOnlyWhatGivesNothingAboveTheFloor) {
+    const float ring = 1, tube = 0.3f, m = 1.0f / 256;
+    const Vec3f c = {0, 2, 0}, a = {1, 0, 0};  // upright, lowest point at y = 0.7
+    const WheelReject w = geom_wheel_reject(c, a, ring, tube);
+    struct Case {
+        float floor, gap;  // gap: beyond the shrunk reach, in margins
+        bool beside, apart;
+    };
+    const Case cases[] = {
+        {0, 1.5f, false, true},    {0, 0.5f, false, false},   {0.1f, 1.5f, false, true},
+        {0.1f, 0.5f, false, false}, {0.1f, -2, false, false}, {0.5f, 1.5f, false, true},
+        {0.5f, 0.5f, false, false}, {-1, 1.5f, false, true},  {-1, 0.5f, false, false},
+        {0, 1.5f, true, true},     {0, 0.5f, true, false},    {0.1f, 1.5f, true, true},
+        {0.1f, 0.5f, true, false},  {0.1f, -2, true, false},  {0.25f, 1.5f, true, true},
+        {0.25f, 0.5f, true, false}, {0.5f, 1.5f, true, true}, {0.5f, 0.5f, true, false},
+    };
+    for (const Case& k : cases) {
+        float f = std::fmin(std::fmax(k.floor, 0.0f), tube);
+        float d = (tube - f) + k.gap * m;  // from the ring's lowest point, down or across the axle
+        GeomTriangle t;
+        if (k.beside)  // flat at the ring's lowest point, its near edge d along the axle
+            t = {{{d, 1, -3}, {d, 1, 3}, {d + 4, 1, 0}}};
+        else  // flat, d below the ring's lowest point
+            t = {{{-3, 1 - d, -3}, {-3, 1 - d, 3}, {3, 1 - d, 0}}};
+        if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
+        EXPECT_EQ(geom_wheel_triangle_apart_above(w, t, k.floor), k.apart)
+            << k.floor << " " << k.gap << (k.beside ? " beside" : " below");
+        Vec3f p, n;
+        float depth = geom_torus_triangle_depth(&p, &n, c, a, ring, tube, t);
+        // A floor below 0 counts as 0: the walks keep no depth below it.
+        if (k.apart) {
+            EXPECT_LE(depth, f) << k.floor << " " << k.gap;
+        }
+        // Just inside the reach below the wheel, the face found lies within a margin of the floor.
+        if (!k.apart && !k.beside && k.gap > 0) {
+            EXPECT_GT(depth, f - m) << k.floor << " " << k.gap;
+        }
+    }
+    // At random, with floors around the depth: what is called apart has nothing above the floor.
+    std::mt19937 g(41);
+    int apart = 0;
+    for (int i = 0; i < 50000; i++) {
+        const NearWheel k = near_wheel(g);
+        Vec3f p, n;
+        float d = geom_torus_triangle_depth(&p, &n, k.c, k.a, k.ring, k.tube, k.t);
+        const WheelReject wr = geom_wheel_reject(k.c, k.a, k.ring, k.tube);
+        for (float floor : {d - 0.01f, d - 2e-3f, std::nextafter(d, -INFINITY), d, d + 1e-3f, d + 0.05f}) {
+            if (!geom_wheel_triangle_apart_above(wr, k.t, floor)) continue;
+            apart++;
+            ASSERT_LE(d, std::fmax(floor, 0.0f)) << i;
+        }
+    }
+    EXPECT_GT(apart, 50000);
 }
 
 // A walk over every triangle of the cells under a ball around c, without any

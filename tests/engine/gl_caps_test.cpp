@@ -1,5 +1,6 @@
 // The driver's strings read into GlCaps, and program switching, without GL.
 #include "engine/gl_setup.h"
+#include "engine/render_counters.h"
 #include "engine/shader.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ TEST_F(GlCapsTest, StringsVersionAndFlags) {
 }
 
 TEST_F(GlCapsTest, ShaderUseCountsRealSwitchesOnly) {
+    g_render_counters = RenderCounters();
     shader_use(3);
     shader_use(3);
     EXPECT_EQ(g_gl_caps.current_slot, 3);
@@ -72,6 +74,7 @@ TEST_F(GlCapsTest, ShaderUseCountsRealSwitchesOnly) {
     EXPECT_EQ(g_gl_caps.switches, 1);
     shader_use(0);
     EXPECT_EQ(g_gl_caps.switches, 2);
+    EXPECT_EQ(g_render_counters.shader_changes, 2) << "the overlay's shader changes";
     EXPECT_EQ(shader_get_program(3), 0u);
     EXPECT_EQ(shader_get_program(9), 0u);
 }

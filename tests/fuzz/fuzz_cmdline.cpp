@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (render.window_width < 0 || render.window_width > 16384) __builtin_trap();
     if (render.window_height < 0 || render.window_height > 16384) __builtin_trap();
     if (loop.colour_depth < 0 || loop.colour_depth > 32) __builtin_trap();
-    if (!std::isfinite(loop.lock_fps) || (loop.lock_fps > 0 && loop.lock_fps < 0.001f)) __builtin_trap();
+    if (!std::isfinite(loop.lock_fps) || (loop.lock_fps > 0 && loop.lock_fps < 0.001f) || loop.lock_fps > 10000)
+        __builtin_trap();
     for (float c : loop.chase_center)
         if (!std::isfinite(c)) __builtin_trap();
     return 0;

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -414,6 +418,29 @@ TEST_F(Program, RecordAudioLeavesTheNamedFileAloneWhileNothingIsRecorded) {
     quit_at_first_tick();
     EXPECT_EQ(run({"--record-audio", file}), 0);
     EXPECT_EQ(data.read("zzzz-copy.saf"), "the player's own file\n");
+}
+
+// A pipe named for the recording (an encoder reading the mix) is written as
+// it is, never waited on and never replaced by a file of its own.
+TEST_F(Program, RecordAudioIntoAPipeNeverWaitsAndLeavesItAPipe) {
+    add_track("tracks/t1", "");
+    const std::string pipe = data.path() + "mix.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto still_a_pipe = [&] { return std::filesystem::is_fifo(pipe); };
+    quit_at_first_tick();
+    EXPECT_EQ(run({"--record-audio", pipe}), 0) << "no reader: nothing to wait for";
+    EXPECT_TRUE(still_a_pipe());
+    EXPECT_NE(log().find("Can't create " + pipe + "\n"), std::string::npos);
+
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    vfs_reset_for_tests();
+    vorn_log_reset_for_tests();
+    quit_at_first_tick();
+    EXPECT_EQ(run({"--record-audio", pipe}), 0);
+    EXPECT_TRUE(still_a_pipe());
+    EXPECT_EQ(log().find("Can't "), std::string::npos) << log();
+    close(reader);
 }
 
 TEST(FirstFrame, GivesUpAfter162Waits) {

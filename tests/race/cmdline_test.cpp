@@ -104,6 +104,7 @@ TEST(CmdLine, ClampsAndConversions) {
         {{"--lock-fps", "1e-40"}, lock, 0.001f},  // else an endless frame
         {{"--lock-fps", "0"}, lock, 0},           // no lock
         {{"--lock-fps", "-5"}, lock, -5},         // no lock either
+        {{"--lock-fps", "10000"}, lock, 10000},
         {{"--chase-center=1,-2.5,3"}, chase_y, -2.5f},
         {{"--chase-center=1,-2.5,3"}, chase_z, 3},
     };
@@ -114,6 +115,18 @@ TEST(CmdLine, ClampsAndConversions) {
         EXPECT_EQ(p.code, -1) << args;
         EXPECT_FLOAT_EQ(float(c.field(p)), c.expected) << args;
     }
+}
+
+// A lock too high to move the frame clock is held at the fastest one with a
+// warning, and the run goes on; a lock in range says nothing.
+TEST(CmdLine, ATooHighFrameRateLockIsHeldWithAWarning) {
+    for (const char* fps : {"20000", "1e40", "1e999"}) {
+        Parsed p = parse({"--lock-fps", fps});
+        EXPECT_EQ(p.code, -1) << fps;
+        EXPECT_EQ(p.loop.lock_fps, 10000) << fps;
+        EXPECT_EQ(p.err, "Warning: --lock-fps above 10000 frames a second; locked at 10000\n") << fps;
+    }
+    EXPECT_EQ(parse({"--lock-fps", "60"}).err, "");
 }
 
 TEST(CmdLine, BadNumbersFailWithTheirMessage) {

@@ -4,6 +4,7 @@
 #include "engine/image.h"
 #include "engine/message_log.h"
 #include "engine/race_state.h"
+#include "engine/render_options.h"
 #include "engine/vfs.h"
 #include "engine/vfs_index.h"
 #include "platform/vorn_log.h"
@@ -311,6 +312,32 @@ TEST_F(Loop, EachFrameSetsTheProjectionForItsSizeAndFieldOfView) {
     float hx = std::tan(55.0f * float(M_PI) / 180.0f);  // the "fov" setting of 110 degrees
     EXPECT_NEAR(g_race.frustum_hx, hx, 1e-5);
     EXPECT_NEAR(g_race.frustum_hy, hx * 0.75f, 1e-5);
+}
+
+// Only a windowed frame's size is the window size to keep (the "xres" and
+// "yres" settings), whatever mode start-up opened: the menus switch the
+// window between full screen and windowed while the game runs.
+TEST_F(Loop, AWindowedFrameKeepsItsSizeAfterEveryModeSwitch) {
+    const RenderOptions saved = g_render;
+    L.windowed = 0;  // as if start-up had opened it full screen
+    g_render.window_width = g_render.window_height = 1;
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_EQ(g_render.window_width, 640) << "the window is windowed now";
+    EXPECT_EQ(g_render.window_height, 480);
+    vorn_window_set_mode(w, 800, 600, VORN_WINDOW_FULLSCREEN);
+    ASSERT_TRUE(frame_after(20));  // its ticks make the switch
+    ASSERT_TRUE(frame_after(20));
+    ASSERT_EQ(vorn_window_fullscreen(w), 1);
+    EXPECT_NE(g_race.frame_width, 640) << "a full-screen frame";
+    EXPECT_EQ(g_render.window_width, 640);
+    EXPECT_EQ(g_render.window_height, 480);
+    vorn_window_set_mode(w, 700, 500, 0);
+    ASSERT_TRUE(frame_after(20));
+    ASSERT_TRUE(frame_after(20));
+    EXPECT_EQ(g_race.frame_width, 700);
+    EXPECT_EQ(g_render.window_width, 700);
+    EXPECT_EQ(g_render.window_height, 500);
+    g_render = saved;
 }
 
 TEST_F(Loop, ScreenshotsNumberOnFromTheHighestInTheData) {

@@ -4,6 +4,7 @@
 #include "race_fixture.h"
 
 #include "bike/bike_collide.h"
+#include "bike/bike_hooks.h"
 #include "bike/bike_settings.h"
 #include "bike/bike_table.h"
 #include "bike/rider_progress.h"
@@ -241,6 +242,27 @@ TEST_F(RaceWorld, TheLocalHumanRidesTheSettingsBikeAndIsViewed) {
     EXPECT_EQ(g_race_control.start_position[0], p.x);
     EXPECT_EQ(g_race_control.start_position[2], p.z);
     EXPECT_EQ(g_standings_count, 3);
+}
+
+// The bikes' assists ask race control whether a rider has finished: the
+// world installs the race's own test, so a rider past the leader's finish
+// counts (and keeps its flag), one still on its lap does not.
+TEST_F(RaceWorld, TheBikesSeeTheRacesFinish) {
+    reset({kSlotRobot, kSlotRobot});
+    ASSERT_EQ(g_standings_count, 2);
+    const int finish = race_finish_gate();
+    ASSERT_GT(finish, 0);
+    Bike *leader = g_race.bikes[0], *behind = g_race.bikes[1];
+    for (int k = 0; k <= finish; k++) race_set_gate_time(leader, k, 100 * (k + 1));
+    leader->next_gate = finish + 1;
+    for (int k = 0; k < 3; k++) race_set_gate_time(behind, k, 200 * (k + 1));
+    behind->next_gate = 3;
+    g_standings[0] = {0, finish + 1, 100 * (finish + 1)};
+    g_standings[1] = {1, 3, 600};
+    EXPECT_EQ(g_bike_race_hooks.check_finished(behind), 0);
+    EXPECT_EQ(behind->finished, 0);
+    EXPECT_EQ(g_bike_race_hooks.check_finished(leader), 1);
+    EXPECT_EQ(leader->finished, 1);
 }
 
 TEST_F(RaceWorld, ATimeTrialStartsTheRiderAloneAtTheLapsSecondLastFirstLapGate) {

@@ -4,7 +4,10 @@
 // bright sky and hidden behind what covers them, fog over far ground, and the
 // default track with its billboards, start flagger and roost.
 #include "bike/roost.h"
+#include "engine/gl_setup.h"
+#include "engine/model_draw.h"
 #include "engine/race_state.h"
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "engine/texture.h"
 #include "race/camera.h"
@@ -338,6 +341,30 @@ TEST_F(DefaultTrack, SkyAboveGroundBelowAndTheStartFlaggerInFront) {
         }
     EXPECT_GT(changed, 100);
     EXPECT_EQ(outside, 0);
+}
+
+// The overlay's render statistics are what the renderers drew in the frame:
+// the terrain's fans, the statues' and bikes' triangles, the billboards and
+// the texture binds of both billboards and statues.
+TEST_F(DefaultTrack, EveryRendererCountsWhatItDrewIntoTheRenderCounters) {
+    g_render_counters = RenderCounters();
+    const int switches_before = g_gl_caps.switches;
+    draw_start("rabbithill-counted");
+    const RenderCounters c = g_render_counters;
+    EXPECT_GT(c.ground_polygons, 100);
+    EXPECT_EQ(c.ground_polygons, g_race.terrain->rim_vertices);
+    EXPECT_GT(c.model_polygons, 100) << "the trackside statues";
+    EXPECT_EQ(c.model_polygons, g_model_stats.triangles);
+    EXPECT_EQ(c.billboards, g_scene_stats.billboards);
+    EXPECT_GT(c.texture_changes, g_scene_stats.billboard_binds) << "the statues bind theirs too";
+    EXPECT_EQ(c.shader_changes, g_gl_caps.switches - switches_before);
+
+    // Nothing carries over: the next frame from zero counts the same again.
+    g_render_counters = RenderCounters();
+    draw_start("rabbithill-counted-again");
+    EXPECT_EQ(g_render_counters.ground_polygons, c.ground_polygons);
+    EXPECT_EQ(g_render_counters.model_polygons, c.model_polygons);
+    EXPECT_EQ(g_render_counters.texture_changes, c.texture_changes);
 }
 
 TEST_F(DefaultTrack, FogTurnsFarGroundTowardsTheFogColour) {

@@ -3,12 +3,16 @@
 #include "menu_fixture.h"
 
 #include "engine/settings.h"
+#include "engine/vfs_index.h"
 #include "race/discovery.h"
 #include "race/race_world.h"
 #include "race/series.h"
 #include "ui/menu_race.h"
 #include "ui/menu_series.h"
 
+#include "support/temp_dir.h"
+
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -30,6 +34,7 @@ void record(const RiderSlotKind* kinds, int, int, int time_limit, int laps, int 
 SeriesRecord series(int n) {
     SeriesRecord s;
     s.name = "Cup";
+    s.standings_file = "@cup.series_standings";
     s.opponents = n;
     s.skill = 1;
     for (int k = 0; k < n; k++) s.numbers[k] = 20 + k;
@@ -49,7 +54,10 @@ SeriesRecord series(int n) {
 }
 
 struct SeriesMenu : MenuLoop {
+    TempDir home;
     void SetUp() override {
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        vfs_reset_for_tests();
         MenuLoop::SetUp();
         settings_reset_defaults();
         g_tracks.tracks = {{"rabbithill", "Rabbit Hill"}, {"dune", "Dune"}};
@@ -64,6 +72,7 @@ struct SeriesMenu : MenuLoop {
         series_reset_run_state();
         g_tracks.tracks.clear();
         MenuLoop::TearDown();
+        vfs_reset_for_tests();
     }
     void completed(const std::vector<std::vector<int>>& places) {  // finishing places (1 = first) by event
         SeriesRecord& s = g_series[0];
@@ -147,11 +156,15 @@ TEST_F(SeriesMenu, EventsStartOnTheirGridOrderAndEnterCountsOnlyOnce) {
     EXPECT_EQ(g_reset.kinds[12], kSlotNumberedRobot + 22);
     EXPECT_EQ(g_reset.kinds[0], kSlotEmpty);
     EXPECT_EQ(g_series_event, 1);
-    // Reset Points, then Enter: the first event's fixed order.
+    // Reset Points, then Enter: the first event's fixed order. The old
+    // standings file goes too, so a restart reads no old points back.
     g_series_current = -1;
+    home.write("Skarvo/cup.series_standings", "2 4 1 3 \n");
     menu_set_screen(kMenuSeriesStandings);
     frames({"down", "down", "down", "enter"});
     EXPECT_EQ(g_series[0].completed, 0);
+    EXPECT_TRUE(home.exists("Skarvo/cup.series_standings"));
+    EXPECT_EQ(home.read("Skarvo/cup.series_standings"), "");
     menu_set_screen(kMenuSeriesStandings);
     frames({"down", "enter"});
     EXPECT_EQ(g_reset.kinds[0], kSlotNumberedRobot + 20);

@@ -1,5 +1,6 @@
 // Software ground pages: the pixel spans' arithmetic, and pages built from
 // tile images, decals and shading, read back from the upload.
+#include "engine/render_counters.h"
 #include "engine/render_options.h"
 #include "world/pixel_spans.h"
 #include "world/terrain.h"
@@ -218,6 +219,7 @@ TEST_F(SoftPage, DecalsPaintOverImagelessTilesInTheirOrientation) {
         terrain_free(t);
         SetUp();
         add_decal(55, 105, c.angle, 8, 1, quarters.data(), 8);
+        g_render_counters = RenderCounters();
         terrain_page_render_soft(t, 10, 20, 2, 1);
         // Pixels 3.2 .. 28.8 are under the decal (x 51 .. 59 ft, z 101 .. 109 ft).
         EXPECT_EQ(pixel(11, 11), c.low_x_low_z) << c.angle;
@@ -226,6 +228,7 @@ TEST_F(SoftPage, DecalsPaintOverImagelessTilesInTheirOrientation) {
         EXPECT_EQ(pixel(2, 2), (Rgb{0, 0, 0}));  // outside: the black of imageless tiles
         EXPECT_EQ(pixel(30, 16), (Rgb{0, 0, 0}));
         EXPECT_EQ(t->page_work, 4 + 1);
+        EXPECT_EQ(g_render_counters.decals, 4 + 1) << "the overlay's decals";
     }
 }
 

@@ -44,6 +44,7 @@ ScriptRun g_run;
 std::mutex g_wait_mutex;
 std::string g_awaited;
 std::atomic<bool> g_seen{false};
+bool g_shot_wanted = false;
 
 void observe(const char* text) {
     std::lock_guard<std::mutex> lock(g_wait_mutex);
@@ -154,8 +155,11 @@ int vorn_input_script_parse(std::string_view text, std::vector<VornScriptStep>* 
             while (!body.empty() && body.back() == '\r') body.remove_suffix(1);
             s.text = std::string(body);
             if (s.text.empty()) return fail("type what?");
+        } else if (word == "shot") {
+            s.kind = kScriptShot;
+            if (!trim(rest).empty()) return fail("shot takes nothing more");
         } else {
-            return fail("not a step (wait, sleep, down, up, press, type)");
+            return fail("not a step (wait, sleep, down, up, press, type, shot)");
         }
         out->push_back(std::move(s));
     }
@@ -176,14 +180,22 @@ void vorn_input_script_pump() {
         if (s.kind == kScriptDown || s.kind == kScriptPress) push_key(s.scancode, true);
         if (s.kind == kScriptUp || s.kind == kScriptPress) push_key(s.scancode, false);
         if (s.kind == kScriptType) push_text(s.text);
+        if (s.kind == kScriptShot) g_shot_wanted = true;
         if (s.kind == kScriptWait) await("");
         g_run.next++;
         g_run.began = -1;
     }
 }
 
+int vorn_input_script_take_shot() {
+    if (!g_shot_wanted) return 0;
+    g_shot_wanted = false;
+    return 1;
+}
+
 void vorn_input_script_reset_for_tests() {
     vorn_log_set_observer(nullptr);
     await("");
+    g_shot_wanted = false;
     g_run = ScriptRun();
 }

@@ -12,11 +12,12 @@
 //   up KEY          released
 //   press KEY       pressed and released
 //   type TEXT       the text typed (after one blank; may hold blanks)
+//   shot            a screenshot of the next frame drawn, whatever screen is open
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum VornScriptKind { kScriptWait, kScriptSleep, kScriptDown, kScriptUp, kScriptPress, kScriptType };
+enum VornScriptKind { kScriptWait, kScriptSleep, kScriptDown, kScriptUp, kScriptPress, kScriptType, kScriptShot };
 
 struct VornScriptStep {
     VornScriptKind kind = kScriptWait;
@@ -38,5 +39,8 @@ int vorn_input_script_parse(std::string_view text, std::vector<VornScriptStep>* 
 // first call reads the file SKARVO_TEST_INPUT names; a file that cannot be
 // read or parsed is logged and ignored.
 void vorn_input_script_pump();
+// 1 once after each `shot` step ran (the frame's end asks, and saves the
+// frame it drew); 0 otherwise.
+int vorn_input_script_take_shot();
 // Forgets the script and its progress (tests only).
 void vorn_input_script_reset_for_tests();

@@ -9,6 +9,7 @@
 #include "engine/vfs.h"
 #include "platform/vorn_devices.h"
 #include "platform/vorn_events.h"
+#include "platform/vorn_input_script.h"
 #include "platform/vorn_log.h"
 #include "platform/vorn_signals.h"
 #include "platform/vorn_sound.h"
@@ -189,7 +190,8 @@ void draw_frame(MainLoop* L, VornFrame* f) {
     g_app_hooks.menu_draw();
     loop_phase("Finish\n");
     if (L->opt.glfinish) frame_gl_finish(L->window);
-    if (L->screenshot_wanted) {
+    // The screenshot key, or a test's input script asking for this frame.
+    if (L->screenshot_wanted || vorn_input_script_take_shot()) {
         L->screenshot_wanted = 0;
         frame_screenshot(L, f->width, f->height);
     }

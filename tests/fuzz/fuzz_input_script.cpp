@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case kScriptWait:
         case kScriptType: check(!s.text.empty() && s.text.size() <= kScriptMaxLine); break;
         case kScriptSleep: check(s.seconds >= 0 && s.seconds <= 3600); break;
+        case kScriptShot: check(s.text.empty() && s.scancode == 0); break;
         case kScriptDown:
         case kScriptUp:
         case kScriptPress: check(s.scancode > 0 && s.scancode < 512); break;

@@ -11,11 +11,11 @@ TEST(InputScript, ParsesEveryStepKind) {
     std::vector<VornScriptStep> steps;
     std::string error;
     ASSERT_EQ(vorn_input_script_parse("# ride\n\nwait 2 laps \nsleep 0.5\r\ndown x\nup Left\npress Return\n"
-                                      "type  two  blanks \n  press   F1",
+                                      "type  two  blanks \n  press   F1\nshot",
                                       &steps, &error),
               1)
         << error;
-    ASSERT_EQ(steps.size(), 7u);
+    ASSERT_EQ(steps.size(), 8u);
     EXPECT_EQ(steps[0].kind, kScriptWait);
     EXPECT_EQ(steps[0].text, "2 laps");
     EXPECT_EQ(steps[1].kind, kScriptSleep);
@@ -29,6 +29,7 @@ TEST(InputScript, ParsesEveryStepKind) {
     EXPECT_EQ(steps[5].text, " two  blanks ") << "typed text keeps its blanks";
     EXPECT_EQ(steps[6].kind, kScriptPress);
     EXPECT_EQ(steps[6].scancode, int(SDL_SCANCODE_F1));
+    EXPECT_EQ(steps[7].kind, kScriptShot);
 }
 
 TEST(InputScript, RefusesBadLinesWithTheirNumber) {
@@ -45,6 +46,7 @@ TEST(InputScript, RefusesBadLinesWithTheirNumber) {
         {"down\n", "line 1: no key of that name"},
         {"press NoSuchKey\n", "line 1: no key of that name"},
         {"type\n", "line 1: type what?"},
+        {"shot now\n", "line 1: shot takes nothing"},
     };
     for (const Case& c : cases) {
         std::vector<VornScriptStep> steps;

@@ -5,8 +5,7 @@
 // must follow the path the other process recorded for its own rider.
 #include "engine/vfs.h"
 #include "race/demo_file.h"
-#include "support/net_two_games.h"
-#include "support/track_probe.h"
+#include "support/net_default_track.h"
 
 #include <gtest/gtest.h>
 
@@ -120,12 +119,10 @@ TEST(NetGames, EachSeesTheOtherRiderAlongThePathTheOtherRode) {
         GTEST_SKIP() << "no display";
     }
     NetTwoGames net;
-    TempDir probe_home;
-    TrackProbe track = probe_default_track(SKARVO_GAME_DIR, probe_home.path());
-    ASSERT_TRUE(track.ok);
-    ASSERT_GT(track.space.size, 0);
     std::string why;
-    ASSERT_TRUE(net.start_peer(track.hash_hex, {"--laps", "2"}, &why)) << why;
+    TrackProbe track = net_start_on_default_track(&net, {"--laps", "2"}, &why);
+    ASSERT_TRUE(track.ok) << why;
+    ASSERT_GT(track.space.size, 0);
 
     // The gate drops a quarter second into the race; the throttle goes on well
     // after it has swung open (a bike pressing on a gate holds it).

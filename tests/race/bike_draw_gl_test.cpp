@@ -21,6 +21,7 @@
 #include "world/track_objects.h"
 
 #include "race_fixture.h"
+#include "race_gl_fixture.h"
 #include "support/gl_frame.h"
 #include "view_projection.h"
 
@@ -35,20 +36,12 @@
 
 namespace {
 
-struct BikeScene : GlGameFrameTest {
-    TerrainGpu saved_gpu = g_terrain_gpu;
-    RenderOptions saved_render = g_render;
+struct BikeScene : RaceGlFrameTest {
     float eye[3] = {}, m[9] = {};
 
-    BikeScene() { width = 320, height = 240; }
     void SetUp() override {
-        GlGameFrameTest::SetUp();
+        RaceGlFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        g_terrain_gpu = terrain_gpu_gl();
-        g_race.frame_width = width;
-        g_race.frame_height = height;
-        g_render.shaders_in_use = 0;
-        g_render.plain_shading = 0;
         RaceWorld::create_world();
         RaceWorld::reset({kSlotRobot});
         ASSERT_NE(g_race.bikes[0], nullptr);
@@ -67,9 +60,7 @@ struct BikeScene : GlGameFrameTest {
             phys_close();
             view_state_reset();
         }
-        GlGameFrameTest::TearDown();
-        g_terrain_gpu = saved_gpu;
-        g_render = saved_render;
+        RaceGlFrameTest::TearDown();
         g_race_ops = RaceOps{};
     }
     std::vector<uint8_t> draw(const std::string& name, int first_person_slot = kRiderSlots) {

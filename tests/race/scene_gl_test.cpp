@@ -22,6 +22,7 @@
 #include "world/track.h"
 #include "world/track_objects.h"
 
+#include "race_gl_fixture.h"
 #include "support/gl_frame.h"
 #include "view_projection.h"
 
@@ -39,19 +40,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-struct SceneWindow : GlGameFrameTest {
-    TerrainGpu saved_gpu = g_terrain_gpu;
-    RenderOptions saved_render = g_render;
-
-    SceneWindow() { width = 320, height = 240; }
+struct SceneWindow : RaceGlFrameTest {
     void SetUp() override {
-        GlGameFrameTest::SetUp();
+        RaceGlFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        g_terrain_gpu = terrain_gpu_gl();
-        g_race.frame_width = width;
-        g_race.frame_height = height;
-        g_render.shaders_in_use = 0;
-        g_render.plain_shading = 0;
         g_lighting = lighting_defaults();
         track_lighting_free();
         vorn_array_init(&g_flares, int32_t(sizeof(Flare)));
@@ -68,9 +60,7 @@ struct SceneWindow : GlGameFrameTest {
             g_race.fog_density = 0;
             view_state_reset();
         }
-        GlGameFrameTest::TearDown();
-        g_terrain_gpu = saved_gpu;
-        g_render = saved_render;
+        RaceGlFrameTest::TearDown();
     }
 
     // A one-colour texture.

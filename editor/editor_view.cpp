@@ -228,10 +228,7 @@ void gate_symbols(const MapFrame& m) {
 void billboard_symbol(const Billboard& b, float unit, float main, float second) {
     grey(main);
     circle(b.x, b.z, b.aspect * b.height / 2);
-    grey(second);
-    edit_draw_ring(b.x, b.z, edit_pick_radius(), kOuterWidth * unit);
-    grey(main);
-    edit_draw_ring(b.x, b.z, edit_pick_radius(), kInnerWidth * unit);
+    two_tone_ring(b.x, b.z, edit_pick_radius(), unit, {second, main});
 }
 
 void billboard_symbols(const MapFrame& m) {

@@ -4,6 +4,7 @@
 
 #include "bike/shape_contact.h"
 #include "editor/editor_brush.h"
+#include "editor/editor_tools.h"
 #include "world/terrain.h"
 #include "world/terrain_query.h"
 #include "world/tileinfo.h"
@@ -57,12 +58,6 @@ void store_tile(TerrainRecord* t, int32_t tx, int32_t tz, int32_t type) {
     if (!tile_inside(t, tx, tz) || t->read_only) return;
     tile_at(t, tx, tz) = uint8_t(type);
     t->modified = 1;
-}
-
-// The four corner materials of a tile type (corner bit set: material B, else A).
-void corners(uint32_t descriptor, int out[4]) {
-    for (int c = 0; c < 4; c++)
-        out[c] = (tile_corner_mask(descriptor) >> c & 1) ? tile_material_b(descriptor) : tile_material_a(descriptor);
 }
 
 Vec3f nearest_on_segment(Vec3f a, Vec3f b, Vec3f p) {
@@ -291,20 +286,5 @@ void dozer_paint_tile(TerrainRecord* t, int32_t tx, int32_t tz, int32_t type) {
 }
 
 void dozer_refit_tile_cell(TerrainRecord* t, int32_t tx, int32_t tz, int32_t type, int32_t mask) {
-    if (!t || !t->tile_map || !tile_inside(t, tx, tz)) return;
-    int32_t current = tile_at(t, tx, tz);
-    if (current >= t->tiles.count) return;  // not a type of the table: leave it
-    int want[4], have[4];
-    corners(t->tiles.types[current].descriptor, have);
-    for (int c = 0; c < 4; c++) want[c] = (mask >> c & 1) ? type : have[c];
-    // A tile already so cornered keeps its own variant.
-    if (std::equal(want, want + 4, have)) return;
-    for (int32_t i = 0; i < t->tiles.count; i++) {
-        int got[4];
-        corners(t->tiles.types[i].descriptor, got);
-        if (std::equal(got, got + 4, want)) {
-            store_tile(t, tx, tz, i);
-            return;
-        }
-    }
+    edit_tilemap_set_corner(t, tx, tz, type, mask);
 }

@@ -84,18 +84,6 @@ int32_t pick_centre_then_handle(int32_t n, float px, float pz, Place place, int3
     return -1;
 }
 
-// --- Gates -------------------------------------------------------------------
-
-void gate_handle(const Gate& g, float* x, float* z) {
-    float len = std::hypot(g.nx, g.nz);
-    *x = g.x;
-    *z = g.z;
-    if (len > 0.0f) {
-        *x += g.radius * g.nx / len;
-        *z += g.radius * g.nz / len;
-    }
-}
-
 // --- Billboards --------------------------------------------------------------
 
 int32_t billboard_count() { return g_objects.billboards.count; }
@@ -203,6 +191,16 @@ void decal_front(const Decal& d, float* x, float* z) {
 
 // --- Gates -------------------------------------------------------------------
 
+void edit_gate_handle(const Gate& g, float* x, float* z) {
+    float len = std::hypot(g.nx, g.nz);
+    *x = g.x;
+    *z = g.z;
+    if (len > 0.0f) {
+        *x += g.radius * g.nx / len;
+        *z += g.radius * g.nz / len;
+    }
+}
+
 void edit_gate_press() {
     EditorState& e = g_editor;
     float px, pz;
@@ -211,7 +209,7 @@ void edit_gate_press() {
     for (int32_t i = 0; i < g_race.gate_count; i++) {
         const Gate& g = g_race.gates[i];
         float hx, hz;
-        gate_handle(g, &hx, &hz);
+        edit_gate_handle(g, &hx, &hz);
         if (dist(g.x, g.z, px, pz) < r || dist(hx, hz, px, pz) < r) {
             e.gate = i;
             e.drag = dist(g.x, g.z, px, pz) < r ? 1 : 2;

@@ -13,6 +13,10 @@ struct TerrainRecord;
 float edit_symbol_unit();
 float edit_pick_radius();
 float edit_handle_distance();
+// A timing gate's turning handle: on its rim in its passing direction (its
+// centre when it has none).
+struct Gate;
+void edit_gate_handle(const Gate& g, float* x, float* z);
 
 // --- Gradients ---------------------------------------------------------------
 

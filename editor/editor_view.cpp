@@ -205,8 +205,8 @@ void gate_symbols(const MapFrame& m) {
         // The centre and the handle on the rim, where the pick finds them.
         Tone tone = selected ? kSelected : kPlain;
         two_tone_ring(g.x, g.z, pick, m.unit, tone);
-        float len = std::hypot(g.nx, g.nz);
-        float hx = len > 0 ? g.x + g.radius * g.nx / len : g.x, hz = len > 0 ? g.z + g.radius * g.nz / len : g.z;
+        float hx, hz;
+        edit_gate_handle(g, &hx, &hz);
         two_tone_ring(hx, hz, pick, m.unit, tone);
     }
     // The numbers lie flat on the map, 25 ft high at every zoom.
@@ -228,10 +228,7 @@ void gate_symbols(const MapFrame& m) {
 void billboard_symbol(const Billboard& b, float unit, float main, float second) {
     grey(main);
     circle(b.x, b.z, b.aspect * b.height / 2);
-    grey(second);
-    edit_draw_ring(b.x, b.z, edit_pick_radius(), kOuterWidth * unit);
-    grey(main);
-    edit_draw_ring(b.x, b.z, edit_pick_radius(), kInnerWidth * unit);
+    two_tone_ring(b.x, b.z, edit_pick_radius(), unit, {second, main});
 }
 
 void billboard_symbols(const MapFrame& m) {

@@ -12,6 +12,7 @@
 #include "race/net_riders.h"
 #include "race/play_state.h"
 #include "ui/hud_text.h"
+#include "ui/text_format.h"
 
 #include <GL/gl.h>
 
@@ -25,12 +26,6 @@ constexpr float kTableWidth = 19;
 constexpr float kBesideTable = 19.5f;
 
 RenderCounters g_maxima;
-
-std::string format(const char* fmt, auto... v) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, v...);
-    return buf;
-}
 
 void bar(float width, float alpha) { widget_draw_quad_rgba(1, 1, 1, alpha, 0, 0, width, 1); }
 
@@ -100,7 +95,7 @@ std::vector<std::string> hud_info_lines() {
     if (app_setting("draw_fps") != 0) {
         // Nothing measured yet (the first draw) shows 0, a tiny time at most a million.
         int fps = longest > 1e-6 ? int(1 / longest) : longest > 0 ? 1000000 : 0;
-        lines.push_back(format("FPS - %d", fps));
+        lines.push_back(ui_format("FPS - %d", fps));
     }
     if (app_setting("draw_time") != 0) {
         int ticks = std::max(g_race.tick - g_race.start_tick, 0);
@@ -109,7 +104,7 @@ std::vector<std::string> hud_info_lines() {
     if (app_setting("draw_ping") != 0 && net_socket_open() && g_net.own_slot >= 0 && g_net.own_slot < kRiderSlots &&
         g_net.slots) {
         const int ping = g_net.slots[g_net.own_slot].ping;
-        lines.push_back(format("Ping - %dms (%dms offset)", net_ticks_ms(ping),
+        lines.push_back(ui_format("Ping - %dms (%dms offset)", net_ticks_ms(ping),
                                net_ticks_ms(g_net.estimated_server_tick - g_race.tick)));
     }
     if (g_cmdline.draw_render_stats) {
@@ -128,7 +123,7 @@ std::vector<std::string> hud_info_lines() {
         };
         for (Stat& s : stats) {
             *s.max = std::max(*s.max, s.now);
-            lines.push_back(format("%s - %d max=%d", s.label, s.now, *s.max));
+            lines.push_back(ui_format("%s - %d max=%d", s.label, s.now, *s.max));
         }
     }
     return lines;

@@ -5,18 +5,13 @@
 #include "race/race_world.h"
 #include "race/rider_state.h"
 #include "race/standings.h"
+#include "ui/text_format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-std::string format(const char* fmt, auto... v) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, v...);
-    return buf;
-}
 
 int stamp(const Bike* b, int k) { return b ? race_get_gate_time(b, k) : -1; }
 
@@ -35,9 +30,9 @@ int viewed_row(int slot) {
 }  // namespace
 
 std::string hud_race_length_text(int limit_ticks, int laps) {
-    if (limit_ticks <= 0) return format("%d laps", laps);
+    if (limit_ticks <= 0) return ui_format("%d laps", laps);
     int minutes = int(std::lround(double(limit_ticks) / 128 / 60));
-    return laps > 0 ? format("%d minutes + %d laps", minutes, laps) : format("%d minutes", minutes);
+    return laps > 0 ? ui_format("%d minutes + %d laps", minutes, laps) : ui_format("%d minutes", minutes);
 }
 
 float hud_needle_degrees(float rpm) { return (rpm * 0.000046875f - 0.375f) * 360.0f; }
@@ -68,12 +63,12 @@ int hud_best_lap(const Bike* b) {
 
 std::string hud_tenths_text(int ticks) {
     int tenths = int(int64_t(std::max(ticks, 0)) * 10 / 128);
-    return format("%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return ui_format("%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
 }
 
 std::string hud_millis_text(int ticks) {
     int64_t ms = int64_t(std::max(ticks, 0)) * 1000 / 128;
-    return format("%d:%02d.%03d", int(ms / 60000), int(ms / 1000 % 60), int(ms % 1000));
+    return ui_format("%d:%02d.%03d", int(ms / 60000), int(ms / 1000 % 60), int(ms % 1000));
 }
 
 PitboardText hud_pitboard_text(int slot) {
@@ -83,8 +78,8 @@ PitboardText hud_pitboard_text(int slot) {
     int row = viewed_row(slot);
     int place = row + 1;  // 0 for a rider missing from the standings
     p.number = b->number_text;
-    p.place = g_time_trial ? format("P%d", place) : format("L%d P%d", race_laps_completed(b) + 1, place);
-    p.gap = format("%+.1f ", row < 0 ? 0.0 : hud_gap_ticks(g_standings, g_standings_count, row) / 128.0);
+    p.place = g_time_trial ? ui_format("P%d", place) : ui_format("L%d P%d", race_laps_completed(b) + 1, place);
+    p.gap = ui_format("%+.1f ", row < 0 ? 0.0 : hud_gap_ticks(g_standings, g_standings_count, row) / 128.0);
     int last = 0, best = 0;
     if (g_time_trial) {
         last = g_race_control.last_lap, best = g_race_control.best_lap;
@@ -115,7 +110,7 @@ std::string hud_lapping_text(int slot) {
         double e = (tg - t) * (1.0 / 128);
         if (e <= 0 || e > 3) continue;
         const Bike* other = race_row_bike(g_standings[i]);
-        std::string part = format(" %.5s (%.1f) ", other ? other->number_text : "", e);
+        std::string part = ui_format(" %.5s (%.1f) ", other ? other->number_text : "", e);
         if (text.size() + part.size() < 1024) text += part;
     }
     return text;
@@ -136,12 +131,12 @@ ResultsTable hud_results_table(int slot) {
         if (!b || (!t.final && !race_check_finished(b))) continue;
         int best = hud_best_lap(b);
         ResultsTable::Row r;
-        r.pos = format("%d", i + 1);
-        r.number = format("%3s", b->number_text);
-        r.lap = format("L%d", race_row_laps(rows[i].gates));
-        r.gap = format("%7.3f", std::max(0, -hud_gap_ticks(rows, count, i)) / 128.0);
+        r.pos = ui_format("%d", i + 1);
+        r.number = ui_format("%3s", b->number_text);
+        r.lap = ui_format("L%d", race_row_laps(rows[i].gates));
+        r.gap = ui_format("%7.3f", std::max(0, -hud_gap_ticks(rows, count, i)) / 128.0);
         r.best = hud_millis_text(race_lap_ticks(b, best));
-        r.best_lap = format("(%d)", best);
+        r.best_lap = ui_format("(%d)", best);
         r.viewed = rows[i].slot == slot;
         t.rows.push_back(r);
     }
@@ -153,10 +148,10 @@ ResultsTable hud_results_table(int slot) {
         if (!b || p <= 0) continue;
         int at = stamp(b, p - 1);
         if (at < 0 || at >= rows[i].last_tick) continue;
-        std::string line = format("%3s penalized ", b->number_text);
+        std::string line = ui_format("%3s penalized ", b->number_text);
         int taken = race_laps_completed(b) - race_row_laps(p);
-        if (taken > 0) line += format("%d %s ", taken, taken == 1 ? "lap" : "laps");
-        line += format("%.2f seconds for cutting track", (rows[i].last_tick - at) / 128.0);
+        if (taken > 0) line += ui_format("%d %s ", taken, taken == 1 ? "lap" : "laps");
+        line += ui_format("%.2f seconds for cutting track", (rows[i].last_tick - at) / 128.0);
         t.penalties.push_back(line);
     }
     return t;

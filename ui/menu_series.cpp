@@ -7,6 +7,7 @@
 #include "race/series.h"
 #include "ui/menu.h"
 #include "ui/menu_race.h"
+#include "ui/text_format.h"
 
 #include <GL/gl.h>
 
@@ -30,12 +31,6 @@ MenuButton g_enter = {"Enter Next Event", {}};
 MenuButton g_practice = {"Practice Next Event", {}};
 MenuButton g_reset = {"Reset Points", {}};
 const WidgetRect* g_hits[kRows + 1] = {&g_back.rect, &g_enter.rect, &g_practice.rect, &g_reset.rect, nullptr};
-
-std::string format(const char* fmt, auto... v) {
-    char buf[1024];
-    std::snprintf(buf, sizeof buf, fmt, v...);
-    return buf;
-}
 
 SeriesRecord* selected() {
     int i = g_menu_series_selected;
@@ -79,8 +74,8 @@ void standings_draw() {
     widget_translate(&pen, (kWidgetRowWidth - kBarWidth) / 2, 0);
     widget_draw_quad_rgba(0, 0, 0, 0.5f, 0, 0, kBarWidth, 1);
     std::string next = s->completed < int(s->events.size())
-                           ? format("Next Event: %.900s", s->events[size_t(s->completed)].name.c_str())
-                           : format("%.900s Final Standings", s->name.c_str());
+                           ? ui_format("Next Event: %.900s", s->events[size_t(s->completed)].name.c_str())
+                           : ui_format("%.900s Final Standings", s->name.c_str());
     menu_text_centred(1, 0, kBarWidth, next.c_str(), false);
     widget_translate(&pen, 0, -1.25f);
     if (!g_font_main.texture) {  // no fonts, no GL: the rows' rectangles are all there is
@@ -150,20 +145,20 @@ std::vector<SeriesTableBlock> menu_series_table(const SeriesRecord& s, const cha
         SeriesTableBlock b;
         b.header = {"No.", "Total"};
         size_t r1 = std::min(rounds.size(), r0 + kRoundsPerBlock);
-        for (size_t r = r0; r < r1; r++) b.header.push_back(format("Rd %d", int(r) + 1));
+        for (size_t r = r0; r < r1; r++) b.header.push_back(ui_format("Rd %d", int(r) + 1));
         for (int i = 0; i < riders; i++) {
             int k = order[i].rider;
             bool human = k == s.opponents;
-            std::vector<std::string> row = {human ? std::string(human_number) : format("%d", s.numbers[k]),
-                                            format("%d", order[i].points)};
+            std::vector<std::string> row = {human ? std::string(human_number) : ui_format("%d", s.numbers[k]),
+                                            ui_format("%d", order[i].points)};
             for (size_t r = r0; r < r1; r++) {
                 auto [first, last] = rounds[r];
                 std::string places;
                 for (int e = first; e <= last && e < s.completed; e++)
-                    places += (places.empty() ? "" : "-") + format("%d", s.events[size_t(e)].position[k] + 1);
+                    places += (places.empty() ? "" : "-") + ui_format("%d", s.events[size_t(e)].position[k] + 1);
                 if (last < s.completed) {
                     int rank = std::clamp(s.events[size_t(last)].round_rank[k], 0, kSeriesRiders - 1);
-                    row.push_back(format("%d (%s)", s.events[size_t(last)].champ_points[rank], places.c_str()));
+                    row.push_back(ui_format("%d (%s)", s.events[size_t(last)].champ_points[rank], places.c_str()));
                 } else if (first < s.completed) {
                     row.push_back("- (" + places + "-)");
                 } else {

@@ -132,7 +132,6 @@ void clear_tables() {
         s[i].last_state_tick = 0;
         s[i].ping = 0;
         bike_frame_history_clear(&s[i].history);
-        s[i].history.newest = 0;
     }
 }
 

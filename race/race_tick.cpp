@@ -35,6 +35,7 @@ struct SpeedEntry {
 // The lists of one tick; kept here so that a tick allocates nothing. The
 // bikes present stay the same from the collisions to the riders' step.
 SpeedEntry g_by_speed[kRiderSlots];
+BikePairReach g_pair_reach[kRiderSlots];  // of g_by_speed's bikes, in its order
 int32_t g_present[kRiderSlots];
 int g_present_count = 0;
 
@@ -78,8 +79,14 @@ void collide_offline() {
     }
     sort_by_speed(n);
     bike_pairs_begin();
+    // Each bike's reach is measured once into a short list: a pair whose
+    // reach balls lie apart is one the pair test would pass over at once,
+    // unchanged, so it is not called (most pairs of a large field).
+    for (int i = 0; i < n; i++) g_pair_reach[i] = bike_pair_reach(g_race.bikes[g_by_speed[i].slot]);
     for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++) op.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
+        for (int j = i + 1; j < n; j++)
+            if (!bike_pair_apart(g_pair_reach[i], g_pair_reach[j]))
+                op.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
     bike_pairs_end();
 }
 

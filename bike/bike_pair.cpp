@@ -71,6 +71,18 @@ double reach_of(Bike* b) {
         b->pair_reach_pass = g_pass;
         const dReal* f = dBodyGetPosition(b->bodies[kBodyFrame]);
         for (int i = 0; i < 3; i++) b->pair_frame[i] = f[i];
+    }
+    return b->pair_reach;
+}
+
+// False when the object test of a shape of this radius at (single precision)
+// position `at` against bike b would fail every one of its bounding tests (the
+// two wheels' and each shaped part's, the same numbers compared in the same
+// way): bike_collide_object then returns 0 and changes nothing. Only in a
+// pass; b's parts are measured at its first near meeting in it.
+bool may_meet(Bike* b, float radius, Vec3f at) {
+    if (b->pair_parts_pass != g_pass) {
+        b->pair_parts_pass = g_pass;
         for (int k = 0; k < 2; k++) {
             const WheelContact& w = b->wheels[k == 0 ? kWheelFront : kWheelRear];
             b->pair_wheel_at[k] = phys_vec(dBodyGetPosition(w.body));
@@ -84,15 +96,6 @@ double reach_of(Bike* b) {
             if (part) b->pair_part_shaped |= 1u << k;
         }
     }
-    return b->pair_reach;
-}
-
-// False when the object test of a shape of this radius at (single precision)
-// position `at` against bike b would fail every one of its bounding tests (the
-// two wheels' and each shaped part's, the same numbers compared in the same
-// way): bike_collide_object then returns 0 and changes nothing. b was
-// measured in the running pass.
-bool may_meet(const Bike* b, float radius, Vec3f at) {
     for (int k = 0; k < 2; k++) {
         float reach = b->pair_wheel_reach[k] + radius;
         if (vec_length2(at - b->pair_wheel_at[k]) < reach * reach) return true;

@@ -82,7 +82,8 @@ void collide_offline() {
     // Each bike's reach is measured once into a short list: a pair whose
     // reach balls lie apart is one the pair test would pass over at once,
     // unchanged, so it is not called (most pairs of a large field).
-    for (int i = 0; i < n; i++) g_pair_reach[i] = bike_pair_reach(g_race.bikes[g_by_speed[i].slot]);
+    if (n > 1)
+        for (int i = 0; i < n; i++) g_pair_reach[i] = bike_pair_reach(g_race.bikes[g_by_speed[i].slot]);
     for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++)
             if (!bike_pair_apart(g_pair_reach[i], g_pair_reach[j]))

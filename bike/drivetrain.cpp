@@ -86,8 +86,10 @@ void bike_drivetrain_step(Bike* b) {
     const WheelContact& rear = b->wheels[kWheelRear];
 
     // Automatic shifting with the rear loaded, every 32 ticks, never on a sliding wheel.
-    if ((b->assist_flags & kAssistAutoShift) && dJointGetHingeAngle(b->joints[kJointSwingarm]) < -0.01 &&
-        (g_race.tick & 31) == 0 && !sliding(rear)) {
+    // The tick is tested before the swingarm angle: the angle is a costly read
+    // the other 31 ticks do not need.
+    if ((b->assist_flags & kAssistAutoShift) && (g_race.tick & 31) == 0 &&
+        dJointGetHingeAngle(b->joints[kJointSwingarm]) < -0.01 && !sliding(rear)) {
         float rpm = bike_overall_ratio(b) * wheel_rate * kRadPerSecToRpm;
         if (rpm < m.downshift_rpm)
             b->gear = bike_gear_choice(b, b->gear - 1);

@@ -113,6 +113,8 @@ void upright(Bike* b, float lean, float v2) {
     if (r > 0 && r > roll_rate) f = -kUprightForce;
     if (r < 0 && r < roll_rate) f = kUprightForce;
     if (a < kPi / 32) f *= a * 32 / kPi;
+    // No push stays none: the fading below only scales it by a finite factor.
+    if (f == 0) return;
 
     if (b->back_up < 0.125f) {
         // Within the allowed lean range the push fades unless the rider steers hard into the lean.

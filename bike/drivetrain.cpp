@@ -50,7 +50,7 @@ void bike_shift(Bike* b, int d) {
 float bike_engine_torque(const Bike* b) {
     // One curve point per 500 rpm.
     float x = phys_clamp(b->engine_speed * kRadPerSecToRpm * 0.002f, 0, kTorquePoints - 1);
-    int i = int(std::floor(x));
+    int i = int(x);  // x is never negative: truncation is its floor
     float f = x - float(i);
     float closed = curve_at(b->model.closed_torque, i, f);
     float full = curve_at(b->model.full_torque, i, f);

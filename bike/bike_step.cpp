@@ -72,12 +72,23 @@ void stopped_bike_helpers(Bike* b) {
     }
 }
 
+// The position of one of the bike's bodies from at (read once for the
+// bodies in order); any other body's (a joint holds none) from the library.
+Vec3f position_of(const Bike* b, const Vec3f at[kBikeBodies], dBodyID body) {
+    for (int k = 0; k < kBikeBodies; k++)
+        if (b->bodies[k] == body) return at[k];
+    return phys_vec(dBodyGetPosition(body));
+}
+
 }  // namespace
 
 void bike_balance_joint_forces(Bike* b) {
     if (g_race.tick <= 1 || b->crash_timer >= 1) return;
+    // Every joint joins two of the bike's bodies: their positions are read once.
+    Vec3f at[kBikeBodies];
+    for (int k = 0; k < kBikeBodies; k++) at[k] = phys_vec(dBodyGetPosition(b->bodies[k]));
     dBodyID frame = b->bodies[kBodyFrame];
-    Vec3f p = phys_vec(dBodyGetPosition(frame));
+    Vec3f p = at[kBodyFrame];
     Vec3f f = {0, 0, 0}, t = {0, 0, 0};
     for (int i = 0; i < kBikeJoints; i++) {
         dJointID j = b->joints[i];
@@ -85,7 +96,7 @@ void bike_balance_joint_forces(Bike* b) {
         if (!b1 || !b2) return;
         const dJointFeedback& fb = b->joint_feedback[i];
         Vec3f f1 = phys_vec(fb.f1), f2 = phys_vec(fb.f2);
-        Vec3f p1 = phys_vec(dBodyGetPosition(b1)), p2 = phys_vec(dBodyGetPosition(b2));
+        Vec3f p1 = position_of(b, at, b1), p2 = position_of(b, at, b2);
         f = f + f1 + f2;
         t = t + phys_vec(fb.t1) + phys_vec(fb.t2) + vec_cross(p1 - p, f1) + vec_cross(p2 - p, f2);
     }

@@ -113,6 +113,8 @@ void upright(Bike* b, float lean, float v2) {
     if (r > 0 && r > roll_rate) f = -kUprightForce;
     if (r < 0 && r < roll_rate) f = kUprightForce;
     if (a < kPi / 32) f *= a * 32 / kPi;
+    // No push stays none: the fading below only scales it by a finite factor.
+    if (f == 0) return;
 
     if (b->back_up < 0.125f) {
         // Within the allowed lean range the push fades unless the rider steers hard into the lean.
@@ -175,17 +177,19 @@ void bike_dab_assist(Bike* b) {
     if (b->sit_dab == 0) return;
     const BikeInfo& m = b->model;
     dBodyID frame = b->bodies[kBodyFrame];
+    float v2 = vec_length2(phys_vec(dBodyGetLinearVel(frame)));
+    float vmax = b->assists.max_dab_speed;
+    if (b->collision_timer <= -512) vmax = std::fmax(vmax, 75.0f);
+    if (!(v2 <= vmax * vmax)) return;
     if (!touches(b->wheels[kWheelFront])) {
+        // Faster than 15 ft/s the foot needs both wheels down (below).
+        if (v2 > 225) return;
         // Airborne at the front: only with the ground within reach of the foot.
         Vec3f p, n;
         float d;
         Vec3f rider = phys_vec(dBodyGetPosition(b->bodies[kBodyRider]));
         if (!contact_sphere_terrain(g_bike_ground, rider, m.rider_position.y + 1, &p, &n, &d)) return;
     }
-    float v2 = vec_length2(phys_vec(dBodyGetLinearVel(frame)));
-    float vmax = b->assists.max_dab_speed;
-    if (b->collision_timer <= -512) vmax = std::fmax(vmax, 75.0f);
-    if (!(v2 <= vmax * vmax)) return;
     float lean = phys_body_lean_angle(frame);
     if (v2 > 225 && !(touches(b->wheels[kWheelFront]) && touches(b->wheels[kWheelRear]) &&
                       std::fabs(lean) >= 3 * kPi / 16))

@@ -50,7 +50,7 @@ void bike_shift(Bike* b, int d) {
 float bike_engine_torque(const Bike* b) {
     // One curve point per 500 rpm.
     float x = phys_clamp(b->engine_speed * kRadPerSecToRpm * 0.002f, 0, kTorquePoints - 1);
-    int i = int(std::floor(x));
+    int i = int(x);  // x is never negative: truncation is its floor
     float f = x - float(i);
     float closed = curve_at(b->model.closed_torque, i, f);
     float full = curve_at(b->model.full_torque, i, f);
@@ -86,8 +86,10 @@ void bike_drivetrain_step(Bike* b) {
     const WheelContact& rear = b->wheels[kWheelRear];
 
     // Automatic shifting with the rear loaded, every 32 ticks, never on a sliding wheel.
-    if ((b->assist_flags & kAssistAutoShift) && dJointGetHingeAngle(b->joints[kJointSwingarm]) < -0.01 &&
-        (g_race.tick & 31) == 0 && !sliding(rear)) {
+    // The tick is tested before the swingarm angle: the angle is a costly read
+    // the other 31 ticks do not need.
+    if ((b->assist_flags & kAssistAutoShift) && (g_race.tick & 31) == 0 &&
+        dJointGetHingeAngle(b->joints[kJointSwingarm]) < -0.01 && !sliding(rear)) {
         float rpm = bike_overall_ratio(b) * wheel_rate * kRadPerSecToRpm;
         if (rpm < m.downshift_rpm)
             b->gear = bike_gear_choice(b, b->gear - 1);

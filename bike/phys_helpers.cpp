@@ -15,8 +15,6 @@ float phys_body_lean_angle(dBodyID body) {
     return std::acos(d) - std::numbers::pi_v<float> / 2;
 }
 
-bool phys_finite(Vec3f v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 void phys_add_force(dBodyID body, Vec3f f) {
     f = phys_force(f);
     dBodyAddForce(body, f.x, f.y, f.z);

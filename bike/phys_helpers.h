@@ -4,6 +4,8 @@
 #include "bike/phys_world.h"
 #include "bike/vec3.h"
 
+#include <cmath>
+
 // Roll of a body about its forward (-z) axis, radians: negative when its up
 // axis tips toward its right. 0 for a body standing on its nose or tail.
 float phys_body_lean_angle(dBodyID body);
@@ -30,8 +32,8 @@ constexpr float kPhysForceLimit = 1.0e7f;
 // infinities are held at the limit.
 inline float phys_force(float v) { return phys_clamp(v, -kPhysForceLimit, kPhysForceLimit); }
 inline Vec3f phys_force(Vec3f v) { return {phys_force(v.x), phys_force(v.y), phys_force(v.z)}; }
-// Every component finite.
-bool phys_finite(Vec3f v);
+// Every component finite. Inline: the force step and every roost particle ask.
+inline bool phys_finite(Vec3f v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // Adds a force or torque in world coordinates, or in the body's own ones
 // (rel), through phys_force.
 void phys_add_force(dBodyID body, Vec3f f);

@@ -23,10 +23,8 @@ Vec3f steering_axis_local(const Bike* b) {
 }
 
 
-}  // namespace
-
-void bike_add_steer_torque(Bike* b, float t) {
-    Vec3f s = steering_axis_local(b);
+// The steering torque t about the steering axis s (in the frame).
+void add_steer_torque(Bike* b, Vec3f s, float t) {
     dVector3 w;
     dBodyVectorToWorld(b->bodies[kBodyFrame], s.x, s.y, s.z, w);
     Vec3f torque = phys_vec(w) * t;
@@ -34,8 +32,8 @@ void bike_add_steer_torque(Bike* b, float t) {
     phys_add_torque(b->bodies[kBodyFrame], -torque);
 }
 
-float bike_front_slip_angle(const Bike* b) {
-    Vec3f s = steering_axis_local(b);
+// The front slip angle with the steering axis s (in the frame).
+float front_slip_angle(const Bike* b, Vec3f s) {
     Vec3f q = {0, -s.z, s.y};
     const dReal* lv = dBodyGetLinearVel(b->bodies[kBodyFrontWheel]);
     dVector3 v;
@@ -45,6 +43,12 @@ float bike_front_slip_angle(const Bike* b) {
     if (!(across * across + along * along > 1)) return 0;
     return -std::atan2(across, -along);
 }
+
+}  // namespace
+
+void bike_add_steer_torque(Bike* b, float t) { add_steer_torque(b, steering_axis_local(b), t); }
+
+float bike_front_slip_angle(const Bike* b) { return front_slip_angle(b, steering_axis_local(b)); }
 
 float bike_steer_servo(const Bike* b, float target) {
     dJointID j = b->joints[kJointSteering];
@@ -90,7 +94,8 @@ void bike_steer_arcade(Bike* b) {
     const dReal* r = dBodyGetRotation(frame);
     phys_amotor_for_tick(b->world, frame, 1, {float(r[2]), float(r[6]), float(r[10])}, rate, 1000);
 
-    bike_add_steer_torque(b, s.steering_strength * bike_steer_servo(b, -b->steer * 0.5f + bike_front_slip_angle(b)));
+    Vec3f axis = steering_axis_local(b);
+    add_steer_torque(b, axis, s.steering_strength * bike_steer_servo(b, -b->steer * 0.5f + front_slip_angle(b, axis)));
 
     // A drag far behind the frame keeps the tail following the nose.
     dVector3 v;
@@ -113,7 +118,6 @@ void bike_steer_normal(Bike* b) {
     float direct = s.steering_strength * b->steer * s.direct_steering;
     float wheel_rate = float(dJointGetHingeAngleRate(b->joints[kJointFrontAxle]));
     float u = (m.front.ring_radius + m.front.tube_radius) * wheel_rate;
-    float slip = bike_front_slip_angle(b);
 
     // Full lock at walking pace, narrowing to the restricted lock with speed.
     float sp = std::fmax(u, 1.0f);
@@ -122,14 +126,19 @@ void bike_steer_normal(Bike* b) {
     float t = phys_clamp((1 / sp - 1 / rl) / (1 / fl - 1 / rl), 0, 1);
     float lock = s.restricted_lock_angle + (kPi / 4 - s.restricted_lock_angle) * t;
 
-    // Near the ground the limiter pushes the bars back from a slip beyond the lock.
-    Vec3f wheel = phys_vec(dBodyGetPosition(b->bodies[kBodyFrontWheel]));
-    float h = wheel.y - ground_height(g_bike_ground, wheel.x, wheel.z) - m.front.ring_radius - m.front.tube_radius;
-    if (u > 1 && h < 0.5f) {
-        float lock2 = lock + (kPi / 4 - lock) * phys_clamp(2 * h, 0, 1);
-        float l = 1.125f * lock2 + 0.015f;
-        if (slip > lock2) lo = (1.25f * phys_clamp((slip - l) / (lock2 - l), 0, 1) - 0.25f) * lo;
-        if (slip < -lock2) hi = (1.25f * phys_clamp((slip + l) / (l - lock2), 0, 1) - 0.25f) * hi;
+    // Near the ground the limiter pushes the bars back from a slip beyond the
+    // lock; a wheel that is not rolling needs neither its height nor its slip.
+    Vec3f axis = steering_axis_local(b);
+    if (u > 1) {
+        Vec3f wheel = phys_vec(dBodyGetPosition(b->bodies[kBodyFrontWheel]));
+        float h = wheel.y - ground_height(g_bike_ground, wheel.x, wheel.z) - m.front.ring_radius - m.front.tube_radius;
+        if (h < 0.5f) {
+            float slip = front_slip_angle(b, axis);
+            float lock2 = lock + (kPi / 4 - lock) * phys_clamp(2 * h, 0, 1);
+            float l = 1.125f * lock2 + 0.015f;
+            if (slip > lock2) lo = (1.25f * phys_clamp((slip - l) / (lock2 - l), 0, 1) - 0.25f) * lo;
+            if (slip < -lock2) hi = (1.25f * phys_clamp((slip + l) / (l - lock2), 0, 1) - 0.25f) * hi;
+        }
     }
 
     float stabilise;
@@ -187,5 +196,5 @@ void bike_steer_normal(Bike* b) {
         float cap = 200 * phys_clamp((ct - 192) / -192, 0, 1);
         stabilise = phys_clamp(stabilise, -cap, cap);
     }
-    bike_add_steer_torque(b, phys_clamp((direct + stabilise) * 1.5f, lo, hi));
+    add_steer_torque(b, axis, phys_clamp((direct + stabilise) * 1.5f, lo, hi));
 }

@@ -66,15 +66,24 @@ void bike_rider_springs(Bike* b) {
 void bike_fork_force(Bike* b) {
     dJointID j = b->joints[kJointFork];
     float x = float(dJointGetSliderPosition(j));  // 0 extended, -travel compressed
-    float v = float(dJointGetSliderPositionRate(j));
     float travel = b->model.fork_travel;
+    // Nothing at full extension, full force from 1/32 of the travel in.
+    float engaged = phys_clamp(x / (-travel / 32), 0, 1);
+    if (engaged == 0) {
+        // Whatever the force, scaled by 0 it leaves the motor at 100 with no
+        // strength (a force that is not finite gives a NaN that counts as 0):
+        // the air spring's power and the rate are not needed.
+        dJointSetSliderParam(j, dParamVel, 100);
+        dJointSetSliderParam(j, dParamFMax, 0);
+        return;
+    }
+    float v = float(dJointGetSliderPositionRate(j));
     float gap = travel + b->fork_oil_level;
     float c = phys_clamp(-x, 0, travel);
     // Air trapped above the oil, compressed adiabatically.
     double air = 82.4616928 * (std::pow(double(gap / (gap - c)), double(1.4f)) - 1);
     double f = air + double((b->fork_preload - x) * b->fork_spring) - double(v * (v >= 0 ? b->fork_rebound : b->fork_compression));
-    // Nothing at full extension, full force from 1/32 of the travel in.
-    f *= phys_clamp(x / (-travel / 32), 0, 1);
+    f *= engaged;
     float held = phys_force(float(f));
     dJointSetSliderParam(j, dParamVel, held >= 0 ? 100 : 0);
     dJointSetSliderParam(j, dParamFMax, std::fabs(std::fabs(f) <= kPhysForceLimit ? f : double(held)));
@@ -84,14 +93,22 @@ void bike_shock_force(Bike* b) {
     dJointID j = b->joints[kJointSwingarm];
     const BikeInfo& m = b->model;
     float a = float(dJointGetHingeAngle(j));  // 0 at rest, -travel compressed
-    float w = float(dJointGetHingeAngleRate(j));
     float travel = m.swingarm_travel;
+    float engaged = phys_clamp(a / (-travel / 32), 0, 1);
+    if (engaged == 0) {
+        // At full extension the torque is 0 (or a NaN that counts as 0)
+        // whatever the spring and damper make: the rate is not needed.
+        dJointSetHingeParam(j, dParamVel, 100);
+        dJointSetHingeParam(j, dParamFMax, 0);
+        return;
+    }
+    float w = float(dJointGetHingeAngleRate(j));
     float k0 = m.shock_ratio_extended, k1 = m.shock_ratio_compressed;
     float s = -a / travel;
     float ratio = k0 + (k1 - k0) / travel * s;
     float xs = k0 * s + 0.5f * s * (k1 - k0) / travel * s;
     float damping = -w * (w >= 0 ? b->shock_rebound : b->shock_compression);
-    float tau = phys_clamp(a / (-travel / 32), 0, 1) * (damping * ratio * ratio + (xs + b->shock_preload) * b->shock_spring * ratio);
+    float tau = engaged * (damping * ratio * ratio + (xs + b->shock_preload) * b->shock_spring * ratio);
     tau = phys_force(tau);
     dJointSetHingeParam(j, dParamVel, tau >= 0 ? 100 : 0);
     dJointSetHingeParam(j, dParamFMax, std::fabs(tau));

@@ -56,7 +56,8 @@ TEST_F(ForceStep, ForkAirSpringCoilAndDamping) {
     };
     struct Case {
         double x, v;
-    } cases[] = {{0, 0}, {0, -3}, {-1.0 / 32, 0}, {-1.0 / 64, 0}, {-0.5, -2}, {-0.5, 3}, {-0.95, 0}, {-0.3, 40}};
+    } cases[] = {{0, 0},       {0, -3},   {0.02, -3}, {-1.0 / 4096, -3}, {-1.0 / 4096, 3}, {-1.0 / 32, 0},
+                 {-1.0 / 64, 0}, {-0.5, -2}, {-0.5, 3},  {-0.95, 0},        {-0.3, 40}};
     Vec3f rest = body_pos(b->bodies[kBodyForkLower]);
     for (const Case& c : cases) {
         // Slide the lower fork up the axis by the compression, moving at the rate.
@@ -84,7 +85,7 @@ TEST_F(ForceStep, ShockThroughItsLinkage) {
     dBodyID swingarm = b->bodies[kBodySwingarm];
     Vec3f pivot = m.swingarm_pivot + Vec3f{50, 10, 50};
     Vec3f rest = body_pos(swingarm);
-    for (double a : {0.0, -0.55 / 32, -0.1, -0.3, -0.5}) {
+    for (double a : {0.02, 0.0, -1.0 / 4096, -0.55 / 32, -0.1, -0.3, -0.5}) {
         for (double w : {0.0, -2.0, 1.5}) {
             // Turn the swingarm about its pivot (compressed: the rear axle goes up).
             dMatrix3 r;

@@ -181,8 +181,7 @@ void roost_update() {
         }
         // Landed, or lost its numbers (dirt thrown by a blown-up bike): back to the pool.
         bool landed = vy < 0 && (ground.heights ? terrain_height_rule(px, pz, ground.cell, sample) : 0.0f) > py;
-        bool finite = std::isfinite(px) && std::isfinite(py) && std::isfinite(pz) && std::isfinite(vx) &&
-                      std::isfinite(vy) && std::isfinite(vz);
+        bool finite = phys_finite({px, py, pz}) && phys_finite({vx, vy, vz});
         if (landed || !finite) {
             if (s) s->texture = 0;
             freed[free_count++] = sprite;

@@ -7,14 +7,13 @@ namespace {
 constexpr Vec3f kUp = {0, 1, 0};
 // Cell coordinates beyond this are far outside any ground.
 constexpr float kFarthestCell = 1e9f;
-constexpr int32_t kMaxCellsPerAxis = 64;
 
 bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
     float a = (centre - reach) / cell, b = (centre + reach) / cell;
     if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
     *lo = int32_t(std::floor(a));
     *hi = int32_t(std::ceil(b));
-    if (*hi - *lo > kMaxCellsPerAxis) *hi = *lo + kMaxCellsPerAxis;
+    if (*hi - *lo > kGroundCellsMax) *hi = *lo + kGroundCellsMax;
     return true;
 }
 

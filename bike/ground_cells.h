@@ -36,7 +36,9 @@ void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTri
 struct GroundCellRange {
     int32_t x0, x1, z0, z1;
 };
-// The cells under a ball of the given reach around c, at most 64 a side; none
+// Most cells a side of the walks' ranges.
+constexpr int32_t kGroundCellsMax = 64;
+// The cells under a ball of the given reach around c, at most kGroundCellsMax a side; none
 // (false) for a centre that is not a number or lies far beyond any ground (a
 // blown-up body).
 bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r);

@@ -10,11 +10,18 @@ constexpr Vec3f kUp = {0, 1, 0};
 // cannot touch them: an upward-facing triangle is nowhere higher than its
 // corners. The margin covers the rounding of centres and kernels.
 constexpr float kAboveMargin = 1.0f / 256;
+// Within this of the origin (feet) the rounding of a cell range's bounds stays
+// well under half that margin.
+constexpr float kRoundedNear = 8192;
 
-// True when a ball of the given reach around c is clear above the ground of its cells.
-bool clear_above(const GroundCells* g, Vec3f c, float reach) {
-    GroundCellRange r;
-    return ground_cells_near(g, c, reach, &r) && c.y - reach > ground_cells_top(g, r) + kAboveMargin;
+// True when the ball (s, rho) lies inside the ball (c, reach) by more than
+// the rounding of the cell ranges' bounds near the origin, so its cell range
+// lies inside the other's.
+bool ball_inside(Vec3f s, float rho, Vec3f c, float reach) {
+    double room = double(reach) - double(rho) - double(kAboveMargin) / 2;
+    if (!(room > 0)) return false;
+    double dx = double(s.x) - c.x, dy = double(s.y) - c.y, dz = double(s.z) - c.z;
+    return dx * dx + dy * dy + dz * dz < room * room;
 }
 
 Vec3f centre(const ShapeSphere& s) { return {s.x, s.y, s.z}; }
@@ -251,12 +258,26 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
 
 int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
                           const ShapePose& pose) {
+    if (!g || !std::isfinite(pose.position.y)) return 0;
+    // The whole shape high above the ground (the usual case) touches nothing;
+    // its spheres are moved only when one may touch.
+    GroundCellRange r;
+    const float reach = shape->radius + kAboveMargin;
+    bool ranged = ground_cells_near(g, pose.position, reach, &r);
+    float top = ranged ? ground_cells_top(g, r) : INFINITY;
+    if (ranged && pose.position.y - reach > top + kAboveMargin) return 0;
     shape_move_to_pose(shape, pose);
-    // The whole shape high above the ground (the usual case) touches nothing.
-    if (!g || !std::isfinite(pose.position.y) || clear_above(g, pose.position, shape->radius + kAboveMargin)) return 0;
+    // A sphere wholly inside that ball has its cells among the shape's, so
+    // when it is clear above their highest sample it is clear above its own
+    // (its walk would stop at that test). A range cut at the walks' widest
+    // may not hold the sphere's cells: then every sphere walks.
+    bool whole = ranged && r.x1 - r.x0 < kGroundCellsMax && r.z1 - r.z0 < kGroundCellsMax &&
+                 std::fabs(pose.position.x) < kRoundedNear && std::fabs(pose.position.z) < kRoundedNear;
     int hit = 0;
     for (int32_t i = 0; i < shape->count; i++) {
         const ShapeSphere& s = shape->spheres[i];
+        if (whole && s.y - s.radius > top + kAboveMargin && ball_inside(centre(s), s.radius, pose.position, reach))
+            continue;
         hit |= sphere_terrain_joint(w, g, centre(s), s.radius, s.mu, body, nullptr, nullptr);
     }
     return hit;

@@ -3,9 +3,9 @@
 // ground, against each other and against a wheel's torus, turned into soft
 // contact joints in the world's contact group or into spring forces.
 //
-// A shape instance keeps the body-local centres in its template; every pass
-// here overwrites the instance's centres with world positions, valid until the
-// next pass over the same instance. Missing bodies stand for static objects.
+// A shape instance keeps the body-local centres in its template; a pass here
+// that needs them overwrites the instance's centres with world positions
+// (shape_move_to_pose), valid until the next such pass over the instance. Missing bodies stand for static objects.
 #include "bike/bike.h"
 #include "bike/ground_cells.h"
 #include "engine/shape.h"

@@ -227,8 +227,7 @@ int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const S
 int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const ShapePose& pose, WheelContact* wheel,
                         int mode) {
     Vec3f c = phys_vec(dBodyGetPosition(wheel->body));
-    float reach = wheel->tube_radius + wheel->ring_radius + shape->radius;
-    if (!(vec_length2(pose.position - c) < reach * reach)) return 0;
+    if (!shape_within_reach(pose.position, c, wheel->tube_radius + wheel->ring_radius + shape->radius)) return 0;
     shape_move_to_pose(shape, pose);
     dVector3 axle;
     dBodyVectorToWorld(wheel->body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);

@@ -66,5 +66,9 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
 int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
                           const ShapePose& pose);
 
+// The first test of the wheel-shape and part-object tests: an object at
+// position at is near enough a body at c when closer than reach (ft).
+inline bool shape_within_reach(Vec3f at, Vec3f c, float reach) { return vec_length2(at - c) < reach * reach; }
+
 // Writes the world centres of the pose into the instance.
 void shape_move_to_pose(CollisionShape* shape, const ShapePose& pose);

@@ -11,6 +11,16 @@ constexpr float kNewtonFlat = 1.0f / 1073741824.0f;  // 2^-30
 constexpr float kNoLength = 1e-30f;
 // Well beyond the rounding of a bound on a depth against the depth itself (feet).
 constexpr float kDepthBoundMargin = 1.0f / 4096;
+// The disc bound: used where every coordinate lies within kDiscBoundNear ft
+// of the origin, where single-precision points are within 2^-13 ft of where
+// they are meant to be; each input is moved by kDiscBoundSlack (ft) towards
+// less, the result by kDiscBoundRounding (relative), and a disc standing
+// nearly parallel to the plane (tilt sine below kDiscBoundTilt) gains
+// nothing over the plane bound.
+constexpr float kDiscBoundNear = 2000;
+constexpr float kDiscBoundSlack = 1.0f / 1024;
+constexpr float kDiscBoundRounding = 1.0f / 65536;
+constexpr float kDiscBoundTilt = 1.0f / 1024;
 
 bool finite3(Vec3f v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -79,6 +89,7 @@ Vec3f lowest_ring_offset(Vec3f c, Vec3f a, float ring_r, Vec3f n) {
 
 float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri,
                    Vec3f n, float limit);
+bool disc_farther_than(Vec3f c, Vec3f w, float ring_r, Vec3f nh, float h, const GeomTriangle& tri, float limit);
 
 // floor: the caller keeps only a depth above it; below, any depth not above it will do.
 float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
@@ -97,11 +108,13 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
     Vec3f q1 = c + w;
     Vec3f q2 = c - w;
 
+    float lowest = -1;  // height of the ring's lowest point over the plane, when above it
     if (vec_dot(q1 - p0, n) > 0) {
         // The whole ring is above the plane, no part of it nearer the plane
         // (or the triangle in it) than its lowest point: a contact here is no
         // deeper than the tube less that height.
-        if (floor > -INFINITY && tube_r - vec_dot(q1 - p0, nh) + kDepthBoundMargin <= floor) return floor;
+        lowest = vec_dot(q1 - p0, nh);
+        if (floor > -INFINITY && tube_r - lowest + kDepthBoundMargin <= floor) return floor;
         if (inside_prism(tri, n, q1)) {
             Vec3f foot = q1 - n * (vec_dot(q1 - p0, n) / nn);
             *normal = nh;
@@ -144,6 +157,7 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
     if (probe) return 0;
     // Distances from tube_r - floor on give no depth above the floor.
     float limit = floor > -INFINITY ? tube_r - floor : INFINITY;
+    if (lowest >= 0 && limit < INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, limit)) return floor;
     return tube_r - edges_search(point, normal, c, a, ring_r, tube_r, tri, n, limit);
 }
 
@@ -166,6 +180,33 @@ float edge_distance_bound(Vec3f c, Vec3f ah, float ring_r, Vec3f p, Vec3f e) {
     float radial = r_min > ring_r ? r_min - ring_r : (r_max < ring_r ? ring_r - r_max : 0);
     float bound = std::sqrt(axial * axial + radial * radial);
     return bound * (1 - 1.0f / 65536) - 1.0f / 16384;
+}
+
+// True when no point of the wheel's disc (ring included) lies within limit
+// of the triangle, for a ring wholly above the triangle's plane (lowest point
+// c + w at height h over it, nh the unit face normal), so that the edge and
+// vertex search could find nothing nearer. A disc point whose chord from the
+// lowest point is rho rises at least sigma rho^2 / 2R over it (sigma: the
+// sine of the tilt between the disc and the plane) and moves at most rho
+// along the plane, so a triangle lying d along the plane from the lowest
+// point's foot is at least sqrt(h^2 + d^2 g / (1 + g)) away, g = h sigma / R.
+// The inputs are taken at their least within the rounding of a track's
+// coordinates (kDiscBoundNear), and the bound is made to clear the limit by
+// the rounding of the search's own distances.
+bool disc_farther_than(Vec3f c, Vec3f w, float ring_r, Vec3f nh, float h, const GeomTriangle& tri, float limit) {
+    for (Vec3f p : {c, tri.p[0], tri.p[1], tri.p[2]})
+        if (!(std::fabs(p.x) < kDiscBoundNear && std::fabs(p.y) < kDiscBoundNear && std::fabs(p.z) < kDiscBoundNear))
+            return false;
+    float sigma = -vec_dot(w, nh) / ring_r - kDiscBoundSlack;
+    float h_lo = h - kDiscBoundSlack;
+    if (!(sigma > kDiscBoundTilt) || !(h_lo > 0) || !(ring_r > 0)) return false;
+    float far = std::sqrt(geom_point_triangle_distance2(c + w, tri)) - kDiscBoundSlack;
+    float h_hi = h + kDiscBoundSlack;
+    float along2 = far > h_hi ? (far - h_hi) * (far + h_hi) : 0;
+    float g = h_lo * sigma / ring_r;
+    float bound2 = (h_lo * h_lo + along2 * (g / (1 + g))) * (1 - kDiscBoundRounding);
+    float need = limit + 2 * kDiscBoundSlack;
+    return need > 0 && bound2 > need * need;
 }
 
 // The edge and vertex search. Distances at or beyond limit need not be
@@ -285,6 +326,38 @@ Vec3f geom_ring_nearest_point(Vec3f c, Vec3f a, float ring_r, Vec3f p) {
     float dd = vec_length2(d);
     if (!(dd > kNoLength) || !std::isfinite(dd)) return c;
     return c + d * (ring_r / std::sqrt(dd));
+}
+
+float geom_point_triangle_distance2(Vec3f p, const GeomTriangle& t) {
+    Vec3f a = t.p[0], b = t.p[1], c = t.p[2];
+    Vec3f ab = b - a, ac = c - a, ap = p - a;
+    float d1 = vec_dot(ab, ap), d2 = vec_dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return vec_length2(ap);
+    Vec3f bp = p - b;
+    float d3 = vec_dot(ab, bp), d4 = vec_dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return vec_length2(bp);
+    float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        float v = d1 / (d1 - d3);
+        return vec_length2(ap - ab * v);
+    }
+    Vec3f cp = p - c;
+    float d5 = vec_dot(ab, cp), d6 = vec_dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return vec_length2(cp);
+    float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        float w = d2 / (d2 - d6);
+        return vec_length2(ap - ac * w);
+    }
+    float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return vec_length2(bp - (c - b) * w);
+    }
+    float denom = va + vb + vc;
+    if (!(denom > 0)) return 0;  // degenerate: claim nothing
+    float v = vb / denom, w = vc / denom;
+    return vec_length2(ap - ab * v - ac * w);
 }
 
 float geom_axial_distance(Vec3f a, Vec3f n, Vec3f b) {

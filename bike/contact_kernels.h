@@ -17,6 +17,10 @@ struct GeomTriangle {
 // gets a fixed ring point found from trial directions.
 Vec3f geom_ring_nearest_point(Vec3f c, Vec3f a, float ring_r, Vec3f p);
 
+// Squared distance from p to the nearest point of the triangle (0 for a
+// degenerate one, which claims nothing).
+float geom_point_triangle_distance2(Vec3f p, const GeomTriangle& tri);
+
 // Distance of b from the plane through a with normal n (n need not be unit);
 // |b - a| when n has no length.
 float geom_axial_distance(Vec3f a, Vec3f n, Vec3f b);

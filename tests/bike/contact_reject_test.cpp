@@ -153,6 +153,49 @@ TEST(ContactReject, AFlooredRejectSkipsOnlyWhatGivesNothingAboveTheFloor) {
     EXPECT_GT(apart, 50000);
 }
 
+// Beside the face under the ring's lowest point the triangles of the walks lie
+// nearly level with it: a table of wheels (upright and leaning) over
+// triangles whose edge lies some way along the ground from under that point,
+// tilted a little either way, with floors swept through the band where the
+// kernel passes them over by a bound on the disc's distance. Where the full
+// test finds a depth above the floor, the floored one gives it bit for bit;
+// elsewhere nothing above the floor.
+TEST(ContactReject, ADiscFartherThanTheFloorAllowsIsTheOnlyOneSkipped) {
+    const float ring = 1, tube = 0.3f;
+    int exact = 0, skipped = 0;
+    for (float lean : {0.0f, 0.3f, 0.8f, 1.3f})
+        for (float height : {0.02f, 0.12f, 0.27f})
+            for (float along : {0.0f, 0.002f, 0.02f, 0.08f, 0.2f, 0.5f, 0.9f})
+                for (float tilt : {-0.15f, -0.02f, 0.0f, 0.03f, 0.2f}) {
+                    // Axle across x, leaning about z; the ground level with the lowest point less height.
+                    const Vec3f a = {std::cos(lean), std::sin(lean), 0};
+                    const Vec3f c = {500.25f, 100, 300.5f};
+                    float low = c.y - ring * std::cos(lean) - height;
+                    // Edge at z = c.z + along, rising by tilt per foot away from it.
+                    auto at = [&](float x, float dz) { return Vec3f{c.x + x, low + tilt * dz, c.z + along + dz}; };
+                    GeomTriangle t = {{at(-1.5f, 0), at(1.5f, 0), at(0, 2)}};
+                    if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
+                    Vec3f p, n;
+                    float d = geom_torus_triangle_depth(&p, &n, c, a, ring, tube, t);
+                    for (int k = 0; k <= 80; k++) {
+                        float floor = d - 0.06f + k * 0.001f;
+                        if (k == 80) floor = std::nextafter(d, -INFINITY);
+                        Vec3f pf = {}, nf = {};
+                        float df = geom_torus_triangle_depth_above(&pf, &nf, c, a, ring, tube, t, floor);
+                        if (d > floor) {
+                            ASSERT_TRUE(same(df, d) && same(pf, p) && same(nf, n))
+                                << lean << " " << height << " " << along << " " << tilt << " floor " << floor;
+                            exact++;
+                        } else {
+                            ASSERT_LE(df, floor) << lean << " " << height << " " << along << " " << tilt;
+                            skipped += same(df, floor) && d < floor;
+                        }
+                    }
+                }
+    EXPECT_GT(exact, 10000);
+    EXPECT_GT(skipped, 3000) << "the bound passes triangles over";
+}
+
 // A walk over every triangle of the cells under a ball around c, without any
 // reject or cap, the strictly deepest winning; its normal corrected as the walks do.
 template <class Kernel>

@@ -111,8 +111,8 @@ int contact_sphere_terrain(const GroundCells* g, Vec3f s, float rho, Vec3f* poin
     GroundCellRange r;
     if (!g || !ground_cells_near(g, s, rho, &r)) return 0;
     if (s.y - rho > ground_cells_top(g, r) + kAboveMargin) return 0;
-    auto clear_cell = [&](int32_t ix, int32_t iz) {
-        return s.y - rho > ground_cells_top(g, {ix, ix + 1, iz, iz + 1}) + kAboveMargin;
+    auto clear_cell = [&](int32_t, int32_t, const CellCorners& k, float) {
+        return s.y - rho > ground_corners_top(k) + kAboveMargin;
     };
     auto sphere = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float, int32_t) {
         return geom_sphere_triangle_depth(p, n, s, rho, t);

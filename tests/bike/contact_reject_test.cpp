@@ -272,6 +272,42 @@ TEST_F(WalkReject, TheWheelWalkFindsWhatAFullWalkFinds) {
     EXPECT_GT(contacts, 5000);
 }
 
+// The walk passes over cells whose box lies beyond the wheel's reach: an
+// upright wheel over level ground (where the box of the cell under it is as
+// near as the ground), its tyre from just into the ground to just clear of
+// it, over the middle, the side and the corner of a cell, finds what the full
+// walk finds.
+TEST_F(WalkReject, AWheelAtTheEdgeOfItsReachFindsWhatAFullWalkFinds) {
+    use_ground(2, flat_ground(0.75f));
+    Bike* b = make_bike();
+    int touched = 0, cases = 0;
+    for (int side = 0; side < 2; side++) {
+        WheelContact& w = b->wheels[side];
+        const float reach = w.ring_radius + w.tube_radius;
+        for (Vec3f at : {Vec3f{41, 0, 41}, Vec3f{41, 0, 42.001f}, Vec3f{43.999f, 0, 44.0001f}})
+            for (float heading : {0.0f, 0.6f, 1.5707964f})
+                for (float beyond : {-0.02f, -0.004f, -1e-3f, -1e-4f, 0.0f, 1e-4f, 1e-3f, 0.004f, 0.02f}) {
+                    Vec3f a = {std::cos(heading), 0, std::sin(heading)};
+                    Vec3f c = {at.x, 0.75f + reach + beyond, at.z};
+                    dBodySetPosition(w.body, c.x, c.y, c.z);
+                    dMatrix3 r;
+                    dRFrom2Axes(r, a.x, a.y, a.z, 0, 1, 0);
+                    dBodySetRotation(w.body, r);
+                    Vec3f p1 = {}, n1 = {}, p2 = {}, n2 = {};
+                    float d1 = -1, d2 = -1;
+                    int hit = contact_wheel_terrain_deepest(ground->get(), &w, &p1, &n1, &d1);
+                    ASSERT_EQ(hit, reference_wheel(ground->get(), &w, &p2, &n2, &d2))
+                        << at.x << " " << at.z << " " << heading << " " << beyond;
+                    cases++;
+                    if (!hit) continue;
+                    touched++;
+                    ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << heading << " " << beyond;
+                }
+    }
+    EXPECT_GT(touched, cases / 4) << "the tyre reaches the ground";
+    EXPECT_LT(touched, cases * 3 / 4) << "and misses it beyond its reach";
+}
+
 TEST_F(WalkReject, TheSphereWalkFindsWhatAFullWalkFinds) {
     use_ground(2.0f, bumpy_ground(2.5f, 9));
     std::mt19937 g(8);

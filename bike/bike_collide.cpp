@@ -108,7 +108,7 @@ int bike_collide_terrain(Bike* b) {
         CollisionShape* shape = b->assets.*p.shape;
         if (!shape) continue;
         dBodyID body = b->bodies[p.body];
-        int hit = contact_shape_terrain(w, g, shape, body, shape_pose_of_body(body));
+        int hit = contact_shape_terrain_of_body(w, g, shape, body);
         if (p.bit == kPartFrame)
             c |= hit;
         else

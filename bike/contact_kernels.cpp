@@ -108,13 +108,16 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
     Vec3f q1 = c + w;
     Vec3f q2 = c - w;
 
-    float lowest = -1;  // height of the ring's lowest point over the plane, when above it
     if (vec_dot(q1 - p0, n) > 0) {
         // The whole ring is above the plane, no part of it nearer the plane
         // (or the triangle in it) than its lowest point: a contact here is no
         // deeper than the tube less that height.
-        lowest = vec_dot(q1 - p0, nh);
+        float lowest = vec_dot(q1 - p0, nh);
         if (floor > -INFINITY && tube_r - lowest + kDepthBoundMargin <= floor) return floor;
+        // Nor deeper than the tube less the disc's distance from the
+        // triangle, the face under the lowest point included.
+        if (!probe && floor > -INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, tube_r - floor))
+            return floor;
         if (inside_prism(tri, n, q1)) {
             Vec3f foot = q1 - n * (vec_dot(q1 - p0, n) / nn);
             *normal = nh;
@@ -157,7 +160,6 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
     if (probe) return 0;
     // Distances from tube_r - floor on give no depth above the floor.
     float limit = floor > -INFINITY ? tube_r - floor : INFINITY;
-    if (lowest >= 0 && limit < INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, limit)) return floor;
     return tube_r - edges_search(point, normal, c, a, ring_r, tube_r, tri, n, limit);
 }
 
@@ -184,8 +186,9 @@ float edge_distance_bound(Vec3f c, Vec3f ah, float ring_r, Vec3f p, Vec3f e) {
 
 // True when no point of the wheel's disc (ring included) lies within limit
 // of the triangle, for a ring wholly above the triangle's plane (lowest point
-// c + w at height h over it, nh the unit face normal), so that the edge and
-// vertex search could find nothing nearer. A disc point whose chord from the
+// c + w at height h over it, nh the unit face normal), so that neither the
+// face under the lowest point nor the edge and vertex search could find
+// anything nearer. A disc point whose chord from the
 // lowest point is rho rises at least sigma rho^2 / 2R over it (sigma: the
 // sine of the tilt between the disc and the plane) and moves at most rho
 // along the plane, so a triangle lying d along the plane from the lowest

@@ -255,29 +255,44 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
     return hit;
 }
 
-int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
-                          const ShapePose& pose) {
-    if (!g || !std::isfinite(pose.position.y)) return 0;
-    // The whole shape high above the ground (the usual case) touches nothing;
-    // its spheres are moved only when one may touch.
+namespace {
+
+// The shape at position at: the whole shape high above the ground (the usual
+// case) touches nothing; its pose (pose_of()) is made and its spheres moved
+// only when one may touch.
+template <class PoseOf>
+int shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body, Vec3f at, PoseOf pose_of) {
+    if (!g || !std::isfinite(at.y)) return 0;
     GroundCellRange r;
     const float reach = shape->radius + kAboveMargin;
-    bool ranged = ground_cells_near(g, pose.position, reach, &r);
+    bool ranged = ground_cells_near(g, at, reach, &r);
     float top = ranged ? ground_cells_top(g, r) : INFINITY;
-    if (ranged && pose.position.y - reach > top + kAboveMargin) return 0;
+    if (ranged && at.y - reach > top + kAboveMargin) return 0;
+    const ShapePose pose = pose_of();
     shape_move_to_pose(shape, pose);
     // A sphere wholly inside that ball has its cells among the shape's, so
     // when it is clear above their highest sample it is clear above its own
     // (its walk would stop at that test). A range cut at the walks' widest
     // may not hold the sphere's cells: then every sphere walks.
     bool whole = ranged && r.x1 - r.x0 < kGroundCellsMax && r.z1 - r.z0 < kGroundCellsMax &&
-                 std::fabs(pose.position.x) < kRoundedNear && std::fabs(pose.position.z) < kRoundedNear;
+                 std::fabs(at.x) < kRoundedNear && std::fabs(at.z) < kRoundedNear;
     int hit = 0;
     for (int32_t i = 0; i < shape->count; i++) {
         const ShapeSphere& s = shape->spheres[i];
-        if (whole && s.y - s.radius > top + kAboveMargin && ball_inside(centre(s), s.radius, pose.position, reach))
-            continue;
+        if (whole && s.y - s.radius > top + kAboveMargin && ball_inside(centre(s), s.radius, at, reach)) continue;
         hit |= sphere_terrain_joint(w, g, centre(s), s.radius, s.mu, body, nullptr, nullptr);
     }
     return hit;
+}
+
+}  // namespace
+
+int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
+                          const ShapePose& pose) {
+    return shape_terrain(w, g, shape, body, pose.position, [&] { return pose; });
+}
+
+int contact_shape_terrain_of_body(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body) {
+    // The pose's position, read as shape_pose_of_body reads it.
+    return shape_terrain(w, g, shape, body, phys_vec(dBodyGetPosition(body)), [&] { return shape_pose_of_body(body); });
 }

@@ -65,6 +65,8 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
 // Every sphere of a shape against the ground; joints only with a body. 1 when any sphere touched.
 int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
                           const ShapePose& pose);
+// The same at the body's pose (shape_pose_of_body), read only when the shape may touch.
+int contact_shape_terrain_of_body(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body);
 
 // The first test of the wheel-shape and part-object tests: an object at
 // position at is near enough a body at c when closer than reach (ft).

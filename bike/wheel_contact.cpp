@@ -48,17 +48,17 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
         if (geom_wheel_triangle_apart_above(reject, t, floor)) return 0.0f;  // exact: nothing above floor there
         return geom_torus_triangle_depth_above(p, n, c, a, ring_r, tube_r, t, floor);
     };
-    // A cell whose box (its square across the ground, its corners' heights
-    // up and down) lies farther from the centre than the wheel reaches holds
-    // nothing it can touch.
+    // A cell whose box (its square across the ground, up to its highest
+    // corner) lies farther from the centre than the wheel reaches holds
+    // nothing it can touch. Only a centre above the box counts its height:
+    // one under the ground may be buried under a triangle however deep.
     const float reach = ring_r + tube_r + kCellReachMargin, cell = g->cell;
     auto cell_out_of_reach = [&](int32_t ix, int32_t iz, const CellCorners& k, float) {
         // Corners that are not numbers make triangles that touch nothing.
         float dx = larger(larger(float(ix) * cell - c.x, c.x - float(ix + 1) * cell), 0.0f);
         float dz = larger(larger(float(iz) * cell - c.z, c.z - float(iz + 1) * cell), 0.0f);
         float top = larger(larger(k.h[0], k.h[1]), larger(k.h[2], k.h[3]));
-        float bottom = -larger(larger(-k.h[0], -k.h[1]), larger(-k.h[2], -k.h[3]));
-        float dy = larger(larger(bottom - c.y, c.y - top), 0.0f);
+        float dy = larger(c.y - top, 0.0f);
         return dx * dx + dz * dz + dy * dy > reach * reach;
     };
 

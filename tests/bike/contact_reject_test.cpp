@@ -276,7 +276,7 @@ TEST_F(WalkReject, TheWheelWalkFindsWhatAFullWalkFinds) {
 // upright wheel over level ground (where the box of the cell under it is as
 // near as the ground), its tyre from just into the ground to just clear of
 // it, over the middle, the side and the corner of a cell, finds what the full
-// walk finds.
+// walk finds; so does one sunk under the ground deeper than it reaches.
 TEST_F(WalkReject, AWheelAtTheEdgeOfItsReachFindsWhatAFullWalkFinds) {
     use_ground(2, flat_ground(0.75f));
     Bike* b = make_bike();
@@ -286,7 +286,8 @@ TEST_F(WalkReject, AWheelAtTheEdgeOfItsReachFindsWhatAFullWalkFinds) {
         const float reach = w.ring_radius + w.tube_radius;
         for (Vec3f at : {Vec3f{41, 0, 41}, Vec3f{41, 0, 42.001f}, Vec3f{43.999f, 0, 44.0001f}})
             for (float heading : {0.0f, 0.6f, 1.5707964f})
-                for (float beyond : {-0.02f, -0.004f, -1e-3f, -1e-4f, 0.0f, 1e-4f, 1e-3f, 0.004f, 0.02f}) {
+                for (float beyond : {-0.02f, -0.004f, -1e-3f, -1e-4f, 0.0f, 1e-4f, 1e-3f, 0.004f, 0.02f, -2 * reach - 0.1f,
+                                     -3 * reach, -5 * reach}) {
                     Vec3f a = {std::cos(heading), 0, std::sin(heading)};
                     Vec3f c = {at.x, 0.75f + reach + beyond, at.z};
                     dBodySetPosition(w.body, c.x, c.y, c.z);
@@ -304,7 +305,7 @@ TEST_F(WalkReject, AWheelAtTheEdgeOfItsReachFindsWhatAFullWalkFinds) {
                     ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << heading << " " << beyond;
                 }
     }
-    EXPECT_GT(touched, cases / 4) << "the tyre reaches the ground";
+    EXPECT_GT(touched, cases / 3) << "the tyre reaches the ground";
     EXPECT_LT(touched, cases * 3 / 4) << "and misses it beyond its reach";
 }
 

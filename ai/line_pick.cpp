@@ -114,9 +114,8 @@ void ai_pick_line(Bike* b) {
     const int32_t now = g_race.tick;
 
     // Each slot's cheapest chain over the next segments, as a share of the best.
-    static PlanBack back[kPickSegments];  // main thread only; too big for the stack
-    static PlanChains table;
-    ai_plan_search(back, table, s, kPickSegments, mode);
+    static PlanChains table;  // main thread only; big for the stack
+    ai_plan_search(nullptr, table, s, kPickSegments, mode);
     float score[kLineSlotsPerSegment];
     int64_t best[kLineSlotsPerSegment];
     int64_t least = kNoChain;

@@ -46,8 +46,8 @@ int32_t ai_line_cost(const LineSlot& line, int mode);
 // compatible chain from slot r of segment s0 to slot j of segment s0 + k,
 // kNoChain (or above) when none. back[t][r][j] (t = 1 .. k - 1; back[0] is not
 // used) is the slot of segment s0 + t on that chain just before j, kNoBack
-// when none: back must hold at least k matrices. Nothing is done without a
-// store.
+// when none: back must hold at least k matrices, or be NULL when only the
+// chains are wanted. Nothing is done without a store.
 void ai_plan_search(PlanBack* back, PlanChains& table, int s0, int k, int mode);
 
 // One plan row (F + N line ids) for a mode, and the predicted lap times in

@@ -109,13 +109,28 @@ void footprint_of(Vec3f out[4], const Bike* b, const VelocityFrame& f) {
 // each slot keeps the last one made with the numbers it came from, and the
 // robots looking at the field make each bike's once a tick.
 struct Footprint {
-    dReal made_from[6];  // position, then linear velocity
-    bool made = false;
     VelocityFrame frame;
     Vec3f corners[4];
     bool bounded;  // every corner finite
     float lo_x, hi_x, lo_z, hi_z;
 };
+
+// What the field look reads of a slot for every robot, kept together: the
+// body the memo was made for with the addresses of its position and velocity
+// (fixed for a body: a body made again at the same address keeps them), the
+// bits of the six numbers the footprint came from, and its bounds.
+struct FootprintMemo {
+    dBodyID body = nullptr;
+    const dReal* pos = nullptr;
+    const dReal* vel = nullptr;
+    uint64_t made_from[6];  // position, then linear velocity, bit for bit
+    bool made = false;
+    bool bounded;
+    float lo_x, hi_x, lo_z, hi_z;
+};
+FootprintMemo g_memos[kRiderSlots];
+// Slots fetched ahead of the one the field look tests.
+constexpr int kLookAhead = 6;
 Footprint g_footprints[kRiderSlots];
 
 void bound_corners(Footprint* f) {
@@ -138,17 +153,39 @@ void make_footprint(Footprint* f, const Bike* b) {
     bound_corners(f);
 }
 
-const Footprint& footprint_in_slot(int s, const Bike* b) {
-    Footprint& f = g_footprints[s];
+uint64_t bits_of(const dReal* v) {
+    uint64_t u;
+    static_assert(sizeof u == sizeof *v);
+    std::memcpy(&u, v, sizeof u);
+    return u;
+}
+
+// The slot's memo brought up to the frame body's numbers now: the footprint
+// made again when any of them differs in any bit from what it was made from.
+const FootprintMemo& memo_in_slot(int s, const Bike* b) {
+    FootprintMemo& m = g_memos[s];
     dBodyID frame = b->bodies[kBodyFrame];
-    dReal from[6];
-    std::memcpy(from, dBodyGetPosition(frame), 3 * sizeof(dReal));
-    std::memcpy(from + 3, dBodyGetLinearVel(frame), 3 * sizeof(dReal));
-    if (f.made && std::memcmp(from, f.made_from, sizeof from) == 0) return f;
-    std::memcpy(f.made_from, from, sizeof from);
+    if (m.body != frame) {
+        m.body = frame;
+        m.pos = dBodyGetPosition(frame);
+        m.vel = dBodyGetLinearVel(frame);
+        m.made = false;
+    }
+    uint64_t now[6] = {bits_of(m.pos),     bits_of(m.pos + 1), bits_of(m.pos + 2),
+                       bits_of(m.vel), bits_of(m.vel + 1), bits_of(m.vel + 2)};
+    uint64_t differ = 0;
+    for (int i = 0; i < 6; i++) differ |= now[i] ^ m.made_from[i];
+    if (m.made && differ == 0) return m;
+    std::memcpy(m.made_from, now, sizeof now);
+    Footprint& f = g_footprints[s];
     make_footprint(&f, b);
-    f.made = true;
-    return f;
+    m.bounded = f.bounded;
+    m.lo_x = f.lo_x;
+    m.hi_x = f.hi_x;
+    m.lo_z = f.lo_z;
+    m.hi_z = f.hi_z;
+    m.made = true;
+    return m;
 }
 
 // Footprints whose corner bounds lie this far apart (feet) have no edges that
@@ -156,7 +193,7 @@ const Footprint& footprint_in_slot(int s, const Bike* b) {
 // rounding of the crossing test's products.
 constexpr float kFootprintMargin = 1;
 
-bool footprints_apart(const Footprint& a, const Footprint& b) {
+bool footprints_apart(const Footprint& a, const FootprintMemo& b) {
     if (!a.bounded || !b.bounded) return false;
     return b.lo_x > a.hi_x + kFootprintMargin || b.hi_x < a.lo_x - kFootprintMargin ||
            b.lo_z > a.hi_z + kFootprintMargin || b.hi_z < a.lo_z - kFootprintMargin;
@@ -262,15 +299,31 @@ float ai_nearest_bike(const Bike* b, Vec3f dir, float sign) {
 
 const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
     Footprint mine;
-    make_footprint(&mine, b);
-    const Vec3f own = body_pos(b->bodies[kBodyFrame]);
+    bool mine_made = false;
+    Vec3f own;
     const Bike* nearest = nullptr;
     float nearest_d2 = 1000000;
     for (int s = 0; s < kRiderSlots; s++) {
+        // The look is bound by the memory of the other bikes' records and
+        // bodies: the ones a few slots on are fetched early (the memo's
+        // addresses are last tick's, and a fetch of a stale one is harmless).
+        if (s + kLookAhead < kRiderSlots) {
+            if (const Bike* later = g_race.bikes[s + kLookAhead]) __builtin_prefetch(&later->bodies[kBodyFrame]);
+            const FootprintMemo& later = g_memos[s + kLookAhead];
+            __builtin_prefetch(later.pos);
+            __builtin_prefetch(later.vel);
+        }
         const Bike* o = g_race.bikes[s];
         if (!o || o == b) continue;
-        const Footprint& theirs = footprint_in_slot(s, o);
-        if (pass_over_apart && footprints_apart(mine, theirs)) continue;
+        if (!mine_made) {
+            // Made at the first other bike: a robot alone looks at nothing.
+            make_footprint(&mine, b);
+            own = body_pos(b->bodies[kBodyFrame]);
+            mine_made = true;
+        }
+        const FootprintMemo& memo = memo_in_slot(s, o);
+        if (pass_over_apart && footprints_apart(mine, memo)) continue;
+        const Footprint& theirs = g_footprints[s];
         const Vec3f* m = mine.corners;
         const Vec3f* t = theirs.corners;
         for (int e = 0; e < 4; e++) {

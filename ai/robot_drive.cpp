@@ -52,7 +52,12 @@ Vec3f frame_axis(const Bike* b, int k) {
 Vec3f forward_of(const Bike* b) { return -frame_axis(b, 2); }
 
 // A world vector in the frame's body coordinates.
-Vec3f to_frame(const Bike* b, Vec3f v) { return {vec_dot(v, frame_axis(b, 0)), vec_dot(v, frame_axis(b, 1)), vec_dot(v, frame_axis(b, 2))}; }
+Vec3f to_frame(const Bike* b, Vec3f v) {
+    const dReal* r = dBodyGetRotation(b->bodies[kBodyFrame]);
+    Vec3f x = {float(r[0]), float(r[4]), float(r[8])}, y = {float(r[1]), float(r[5]), float(r[9])},
+          z = {float(r[2]), float(r[6]), float(r[10])};
+    return {vec_dot(v, x), vec_dot(v, y), vec_dot(v, z)};
+}
 
 float roll_rate(const Bike* b) { return to_frame(b, phys_vec(dBodyGetAngularVel(b->bodies[kBodyFrame]))).z; }
 
@@ -131,6 +136,27 @@ struct FootprintMemo {
 FootprintMemo g_memos[kRiderSlots];
 // Slots fetched ahead of the one the field look tests.
 constexpr int kLookAhead = 6;
+
+// The slots holding a bike, in slot order, with the slot table they were
+// listed from: listed again whenever the race's table differs from it.
+struct FieldList {
+    const Bike* listed_from[kRiderSlots] = {};
+    uint8_t slots[kRiderSlots];
+    int count = 0;
+};
+FieldList g_field;
+static_assert(kRiderSlots <= 256);
+
+const FieldList& field_list() {
+    FieldList& f = g_field;
+    if (std::memcmp(f.listed_from, g_race.bikes, sizeof f.listed_from) != 0) {
+        std::memcpy(f.listed_from, g_race.bikes, sizeof f.listed_from);
+        f.count = 0;
+        for (int s = 0; s < kRiderSlots; s++)
+            if (g_race.bikes[s]) f.slots[f.count++] = uint8_t(s);
+    }
+    return f;
+}
 Footprint g_footprints[kRiderSlots];
 
 void bound_corners(Footprint* f) {
@@ -199,6 +225,23 @@ bool footprints_apart(const Footprint& a, const FootprintMemo& b) {
            b.lo_z > a.hi_z + kFootprintMargin || b.hi_z < a.lo_z - kFootprintMargin;
 }
 
+// The friction angle of a grip, at most 67.5 degrees. The ground has few
+// grips and the points a robot looks at mostly share one, so the last angle
+// is kept with the bits of the grip it came from.
+float friction_angle(float mu) {
+    static uint32_t kept_bits;
+    static float kept_angle;
+    static bool kept = false;
+    uint32_t bits;
+    std::memcpy(&bits, &mu, sizeof bits);
+    if (!kept || bits != kept_bits) {
+        kept_angle = std::min(std::atan(std::max(mu, 0.0f)), 3 * kPi / 8);
+        kept_bits = bits;
+        kept = true;
+    }
+    return kept_angle;
+}
+
 // The ground's lean window at a point: its normal's angle in the frame's axes
 // and the friction angle of the tile there (at most 67.5 degrees).
 void grip_window(const Bike* b, Vec3f at, float lean, float* lo, float* hi) {
@@ -207,7 +250,7 @@ void grip_window(const Bike* b, Vec3f at, float lean, float* lo, float* hi) {
     Vec3f local = to_frame(b, {n[0], n[1], n[2]});
     float e = std::atan2(local.x, local.y);
     float mu = g_bike_ground ? ground_tile_at(g_bike_ground, at.x, at.z)->friction[0] : 1.0f;
-    float m = std::min(std::atan(std::max(mu, 0.0f)), 3 * kPi / 8);
+    float m = friction_angle(mu);
     *lo = lean - e - m;
     *hi = lean - e + m;
 }
@@ -303,16 +346,18 @@ const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
     Vec3f own;
     const Bike* nearest = nullptr;
     float nearest_d2 = 1000000;
-    for (int s = 0; s < kRiderSlots; s++) {
+    const FieldList& field = field_list();
+    for (int n = 0; n < field.count; n++) {
         // The look is bound by the memory of the other bikes' records and
         // bodies: the ones a few slots on are fetched early (the memo's
         // addresses are last tick's, and a fetch of a stale one is harmless).
-        if (s + kLookAhead < kRiderSlots) {
-            if (const Bike* later = g_race.bikes[s + kLookAhead]) __builtin_prefetch(&later->bodies[kBodyFrame]);
-            const FootprintMemo& later = g_memos[s + kLookAhead];
-            __builtin_prefetch(later.pos);
-            __builtin_prefetch(later.vel);
+        if (n + kLookAhead < field.count) {
+            int later = field.slots[n + kLookAhead];
+            __builtin_prefetch(&g_race.bikes[later]->bodies[kBodyFrame]);
+            __builtin_prefetch(g_memos[later].pos);
+            __builtin_prefetch(g_memos[later].vel);
         }
+        const int s = field.slots[n];
         const Bike* o = g_race.bikes[s];
         if (!o || o == b) continue;
         if (!mine_made) {

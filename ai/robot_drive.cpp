@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -94,11 +95,16 @@ float horizontal_distance2(Vec3f a, Vec3f b) {
     return dx * dx + dz * dz;
 }
 
+// race_segment_crosses made where the field look can inline it (it runs for
+// every edge of every near bike); the same arithmetic, term for term.
+bool opposite_sides(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
+    auto side = [&](Vec3f c) { return (p.z - q.z) * (c.x - p.x) + (q.x - p.x) * (c.z - p.z) >= 0; };
+    return side(a) != side(b);
+}
+
 // 1 when the ground-plane segments p-q and a-b cross (each one's ends on
 // opposite sides of the other's line).
-bool edges_cross(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
-    return race_segment_crosses(p, q, a, b) && race_segment_crosses(a, b, p, q);
-}
+bool edges_cross(Vec3f p, Vec3f q, Vec3f a, Vec3f b) { return opposite_sides(p, q, a, b) && opposite_sides(a, b, p, q); }
 
 // A bike's footprint in the driver: 4 ft wide, from 4 ft behind it to 4 ft
 // plus a second of its speed ahead, at ground height 0.
@@ -120,22 +126,23 @@ struct Footprint {
     float lo_x, hi_x, lo_z, hi_z;
 };
 
-// What the field look reads of a slot for every robot, kept together: the
-// body the memo was made for with the addresses of its position and velocity
-// (fixed for a body: a body made again at the same address keeps them), the
-// bits of the six numbers the footprint came from, and its bounds.
+// What the field look reads of a slot for every robot: the body its footprint
+// was made for with the addresses of that body's position and velocity (fixed
+// for a body, so kept), the bits of the six numbers the footprint was made
+// from and, apart from these, its corner bounds; all of the plane for a
+// footprint with a corner that is not finite, so that it is never passed over.
 struct FootprintMemo {
-    dBodyID body = nullptr;
-    const dReal* pos = nullptr;
-    const dReal* vel = nullptr;
+    dBodyID body = nullptr;  // none: not made
+    const dReal* pos;
+    const dReal* vel;
     uint64_t made_from[6];  // position, then linear velocity, bit for bit
-    bool made = false;
-    bool bounded;
+};
+struct CornerBounds {
     float lo_x, hi_x, lo_z, hi_z;
 };
 FootprintMemo g_memos[kRiderSlots];
-// Slots fetched ahead of the one the field look tests.
-constexpr int kLookAhead = 6;
+CornerBounds g_bounds[kRiderSlots];
+Footprint g_footprints[kRiderSlots];
 
 // The slots holding a bike, in slot order, with the slot table they were
 // listed from: listed again whenever the race's table differs from it.
@@ -157,7 +164,7 @@ const FieldList& field_list() {
     }
     return f;
 }
-Footprint g_footprints[kRiderSlots];
+
 
 void bound_corners(Footprint* f) {
     f->bounded = true;
@@ -186,32 +193,29 @@ uint64_t bits_of(const dReal* v) {
     return u;
 }
 
-// The slot's memo brought up to the frame body's numbers now: the footprint
-// made again when any of them differs in any bit from what it was made from.
-const FootprintMemo& memo_in_slot(int s, const Bike* b) {
+// The slot's footprint brought up to its bike's frame body now: made again
+// when any of the six numbers differs in any bit from what it was made from.
+void update_slot(int s, const Bike* b) {
     FootprintMemo& m = g_memos[s];
     dBodyID frame = b->bodies[kBodyFrame];
     if (m.body != frame) {
         m.body = frame;
         m.pos = dBodyGetPosition(frame);
         m.vel = dBodyGetLinearVel(frame);
-        m.made = false;
+        m.made_from[0] = ~bits_of(m.pos);  // differs: made below
     }
-    uint64_t now[6] = {bits_of(m.pos),     bits_of(m.pos + 1), bits_of(m.pos + 2),
-                       bits_of(m.vel), bits_of(m.vel + 1), bits_of(m.vel + 2)};
+    const dReal* pos = m.pos;
+    const dReal* vel = m.vel;
+    uint64_t now[6] = {bits_of(pos), bits_of(pos + 1), bits_of(pos + 2),
+                       bits_of(vel), bits_of(vel + 1), bits_of(vel + 2)};
     uint64_t differ = 0;
     for (int i = 0; i < 6; i++) differ |= now[i] ^ m.made_from[i];
-    if (m.made && differ == 0) return m;
+    if (differ == 0) return;
     std::memcpy(m.made_from, now, sizeof now);
     Footprint& f = g_footprints[s];
     make_footprint(&f, b);
-    m.bounded = f.bounded;
-    m.lo_x = f.lo_x;
-    m.hi_x = f.hi_x;
-    m.lo_z = f.lo_z;
-    m.hi_z = f.hi_z;
-    m.made = true;
-    return m;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    g_bounds[s] = f.bounded ? CornerBounds{f.lo_x, f.hi_x, f.lo_z, f.hi_z} : CornerBounds{-kInf, kInf, -kInf, kInf};
 }
 
 // Footprints whose corner bounds lie this far apart (feet) have no edges that
@@ -219,8 +223,8 @@ const FootprintMemo& memo_in_slot(int s, const Bike* b) {
 // rounding of the crossing test's products.
 constexpr float kFootprintMargin = 1;
 
-bool footprints_apart(const Footprint& a, const FootprintMemo& b) {
-    if (!a.bounded || !b.bounded) return false;
+// Footprint a (bounded) and the footprint with bounds b.
+bool footprints_apart(const Footprint& a, const CornerBounds& b) {
     return b.lo_x > a.hi_x + kFootprintMargin || b.hi_x < a.lo_x - kFootprintMargin ||
            b.lo_z > a.hi_z + kFootprintMargin || b.hi_z < a.lo_z - kFootprintMargin;
 }
@@ -348,26 +352,19 @@ const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
     float nearest_d2 = 1000000;
     const FieldList& field = field_list();
     for (int n = 0; n < field.count; n++) {
-        // The look is bound by the memory of the other bikes' records and
-        // bodies: the ones a few slots on are fetched early (the memo's
-        // addresses are last tick's, and a fetch of a stale one is harmless).
-        if (n + kLookAhead < field.count) {
-            int later = field.slots[n + kLookAhead];
-            __builtin_prefetch(&g_race.bikes[later]->bodies[kBodyFrame]);
-            __builtin_prefetch(g_memos[later].pos);
-            __builtin_prefetch(g_memos[later].vel);
-        }
         const int s = field.slots[n];
         const Bike* o = g_race.bikes[s];
-        if (!o || o == b) continue;
+        if (o == b) continue;
         if (!mine_made) {
             // Made at the first other bike: a robot alone looks at nothing.
             make_footprint(&mine, b);
             own = body_pos(b->bodies[kBodyFrame]);
             mine_made = true;
+            // A footprint with a corner that is not finite is apart from none.
+            pass_over_apart = pass_over_apart && mine.bounded;
         }
-        const FootprintMemo& memo = memo_in_slot(s, o);
-        if (pass_over_apart && footprints_apart(mine, memo)) continue;
+        update_slot(s, o);
+        if (pass_over_apart && footprints_apart(mine, g_bounds[s])) continue;
         const Footprint& theirs = g_footprints[s];
         const Vec3f* m = mine.corners;
         const Vec3f* t = theirs.corners;

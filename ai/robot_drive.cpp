@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -230,20 +231,22 @@ bool footprints_apart(const Footprint& a, const CornerBounds& b) {
 }
 
 // The friction angle of a grip, at most 67.5 degrees. The ground has few
-// grips and the points a robot looks at mostly share one, so the last angle
-// is kept with the bits of the grip it came from.
+// grips, so the angles of the last few are kept with the bits of the grip
+// each came from (the oldest one replaced).
 float friction_angle(float mu) {
-    static uint32_t kept_bits;
-    static float kept_angle;
-    static bool kept = false;
+    constexpr int kKept = 8;
+    static uint32_t kept_bits[kKept];
+    static float kept_angle[kKept];
+    static int kept = 0, oldest = 0;
     uint32_t bits;
     std::memcpy(&bits, &mu, sizeof bits);
-    if (!kept || bits != kept_bits) {
-        kept_angle = std::min(std::atan(std::max(mu, 0.0f)), 3 * kPi / 8);
-        kept_bits = bits;
-        kept = true;
-    }
-    return kept_angle;
+    for (int i = 0; i < kept; i++)
+        if (kept_bits[i] == bits) return kept_angle[i];
+    float angle = std::min(std::atan(std::max(mu, 0.0f)), 3 * kPi / 8);
+    int at = kept < kKept ? kept++ : std::exchange(oldest, (oldest + 1) % kKept);
+    kept_bits[at] = bits;
+    kept_angle[at] = angle;
+    return angle;
 }
 
 // The ground's lean window at a point: its normal's angle in the frame's axes

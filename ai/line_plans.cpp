@@ -176,6 +176,44 @@ void ai_plan_search(PlanBack* back, PlanChains& table, int s0, int k, int mode) 
     }
 }
 
+void ai_plan_cheapest(int32_t best[kLineSlotsPerSegment], int s0, int k, int mode) {
+    if (ai_line_groups() <= 0 || k < 1) return;
+    // The search's chains stay below the int limit while k lines of at most
+    // kUnusableLine each follow a start of kNoChain: then the least of a row
+    // is found backward without them. Longer searches take the search itself.
+    if (k > (INT32_MAX - kNoChain) / kUnusableLine - 1) {
+        static PlanChains table;  // main thread only; big for the stack
+        ai_plan_search(nullptr, table, s0, k, mode);
+        for (int r = 0; r < kSlots; r++) best[r] = *std::min_element(table[r], table[r] + kSlots);
+        return;
+    }
+    // A row's chains end either on a full chain of compatible lines from its
+    // slot (the least of them: ahead[r] at segment s0) or on kNoChain taken up
+    // on the way, the same for every row: at any slot of segment s0 + 1 (a
+    // slot r does not lead to starts there, and every cost is below it) and at
+    // a slot of a later segment that no line leads to; from there a full chain
+    // runs on to segment s0 + k. ahead[i] is the least cost of a full chain
+    // from slot i of the segment at hand to segment s0 + k.
+    constexpr int64_t kNone = INT64_MAX / 4;
+    static Step st;  // main thread only; the steps are big for the stack
+    int64_t ahead[kSlots], here[kSlots];
+    for (int64_t& a : ahead) a = 0;
+    int64_t taken_up = kNone;  // the least chain on from a slot that takes up kNoChain
+    for (int t = k - 1; t >= 0; t--) {
+        make_step(&st, s0 + t, mode);
+        for (int j = 0; j < kSlots; j++)
+            if (t == 0 || st.count[j] == 0) taken_up = std::min(taken_up, ahead[j]);
+        for (int64_t& h : here) h = kNone;
+        for (int j = 0; j < kSlots; j++)
+            for (int n = 0; n < st.count[j]; n++) {
+                int i = st.before[j][n];
+                here[i] = std::min(here[i], ahead[j]);
+            }
+        for (int i = 0; i < kSlots; i++) ahead[i] = here[i] < kNone ? here[i] + st.cost[i] : kNone;
+    }
+    for (int r = 0; r < kSlots; r++) best[r] = saturate(std::min(ahead[r], taken_up < kNone ? kNoChain + taken_up : kNone));
+}
+
 PlanTimes ai_plan_build(int32_t* row, int mode) {
     const int f_segments = g_race.first_lap_segments, n_segments = g_race.normal_lap_segments;
     PlanTimes times{kNoChain, kNoChain};

@@ -50,6 +50,10 @@ int32_t ai_line_cost(const LineSlot& line, int mode);
 // chains are wanted. Nothing is done without a store.
 void ai_plan_search(PlanBack* back, PlanChains& table, int s0, int k, int mode);
 
+// The least chain of each row of ai_plan_search's table (best[r] = the least
+// table[r][j] over j), found without the table; nothing is done without a store.
+void ai_plan_cheapest(int32_t best[kLineSlotsPerSegment], int s0, int k, int mode);
+
 // One plan row (F + N line ids) for a mode, and the predicted lap times in
 // ticks: the cheapest closed normal lap, then the cheapest first lap that
 // leads into it. Lines with fewer than kPlanMinUses uses are planned as 0.

@@ -187,13 +187,15 @@ void ai_plan_cheapest(int32_t best[kLineSlotsPerSegment], int s0, int k, int mod
         for (int r = 0; r < kSlots; r++) best[r] = *std::min_element(table[r], table[r] + kSlots);
         return;
     }
-    // A row's chains end either on a full chain of compatible lines from its
-    // slot (the least of them: ahead[r] at segment s0) or on kNoChain taken up
-    // on the way, the same for every row: at any slot of segment s0 + 1 (a
-    // slot r does not lead to starts there, and every cost is below it) and at
-    // a slot of a later segment that no line leads to; from there a full chain
-    // runs on to segment s0 + k. ahead[i] is the least cost of a full chain
-    // from slot i of the segment at hand to segment s0 + k.
+    // Each of the search's chains of row r is either a full chain of
+    // compatible lines from slot r (the least of them: ahead[r] at segment s0)
+    // or kNoChain taken up on the way plus the costs of a full chain from
+    // there on to segment s0 + k. kNoChain is taken up the same way by every
+    // row: at a slot of segment s0 + 1 that r does not lead to (at one it does
+    // lead to, r's own cost is below kNoChain, so counting it there too
+    // changes no least), and at a slot of a later segment that no line leads
+    // to. ahead[i] is the least cost of a full chain from slot i of the
+    // segment at hand to segment s0 + k.
     constexpr int64_t kNone = INT64_MAX / 4;
     static Step st;  // main thread only; the steps are big for the stack
     int64_t ahead[kSlots], here[kSlots];
@@ -211,7 +213,8 @@ void ai_plan_cheapest(int32_t best[kLineSlotsPerSegment], int s0, int k, int mod
             }
         for (int i = 0; i < kSlots; i++) ahead[i] = here[i] < kNone ? here[i] + st.cost[i] : kNone;
     }
-    for (int r = 0; r < kSlots; r++) best[r] = saturate(std::min(ahead[r], taken_up < kNone ? kNoChain + taken_up : kNone));
+    const int64_t restarted = taken_up < kNone ? kNoChain + taken_up : kNone;
+    for (int r = 0; r < kSlots; r++) best[r] = saturate(std::min(ahead[r], restarted));
 }
 
 PlanTimes ai_plan_build(int32_t* row, int mode) {

@@ -105,7 +105,9 @@ bool opposite_sides(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
 
 // 1 when the ground-plane segments p-q and a-b cross (each one's ends on
 // opposite sides of the other's line).
-bool edges_cross(Vec3f p, Vec3f q, Vec3f a, Vec3f b) { return opposite_sides(p, q, a, b) && opposite_sides(a, b, p, q); }
+bool edges_cross(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
+    return opposite_sides(p, q, a, b) && opposite_sides(a, b, p, q);
+}
 
 // A bike's footprint in the driver: 4 ft wide, from 4 ft behind it to 4 ft
 // plus a second of its speed ahead, at ground height 0.
@@ -165,7 +167,6 @@ const FieldList& field_list() {
     }
     return f;
 }
-
 
 void bound_corners(Footprint* f) {
     f->bounded = true;

@@ -26,10 +26,9 @@ const Gate& gate_at(int position) {
     return g_race.gates[e >= kLapEntryNoSegment ? e - kLapEntryNoSegment : e];
 }
 
-// The front wheel within the gate's radius (x, z) and on the far side of its centre.
-bool wheel_through(const Bike* b, int position) {
+// The front wheel at w within the gate's radius (x, z) and on the far side of its centre.
+bool wheel_through(Vec3f w, int position) {
     const Gate& g = gate_at(position);
-    Vec3f w = phys_vec(dBodyGetPosition(b->bodies[kBodyFrontWheel]));
     float dx = w.x - g.x, dz = w.z - g.z;
     return dx * dx + dz * dz <= g.radius * g.radius && dx * g.nx + dz * g.nz >= 0;
 }
@@ -79,13 +78,14 @@ void count_mishap(Bike* b) {
 int passed_gate(const Bike* b, int* offset) {
     static constexpr int kOffsets[] = {-3, -2, 0, 1, 2};  // -1, the gate just passed, is not tested
     bool unstamped = false;
+    const Vec3f wheel = phys_vec(dBodyGetPosition(b->bodies[kBodyFrontWheel]));
     for (int i : kOffsets) {
         int64_t q64 = int64_t(b->next_gate) + i;
         if (q64 < 0 || q64 > INT32_MAX - 1) continue;
         int q = int(q64);
         bool has_stamp = stamped(b, q);
         if (!has_stamp) unstamped = true;
-        bool through = wheel_through(b, q);
+        bool through = wheel_through(wheel, q);
         // A gate behind counts only when some gate tested so far was missed.
         if (through && (i >= 0 || unstamped)) {
             *offset = i;

@@ -114,16 +114,11 @@ void ai_pick_line(Bike* b) {
     const int32_t now = g_race.tick;
 
     // Each slot's cheapest chain over the next segments, as a share of the best.
-    static PlanBack back[kPickSegments];  // main thread only; too big for the stack
-    static PlanChains table;
-    ai_plan_search(back, table, s, kPickSegments, mode);
+    int32_t best[kLineSlotsPerSegment];
+    ai_plan_cheapest(best, s, kPickSegments, mode);
     float score[kLineSlotsPerSegment];
-    int64_t best[kLineSlotsPerSegment];
     int64_t least = kNoChain;
-    for (int i = 0; i < kLineSlotsPerSegment; i++) {
-        best[i] = *std::min_element(table[i], table[i] + kLineSlotsPerSegment);
-        least = std::min(least, best[i]);
-    }
+    for (int i = 0; i < kLineSlotsPerSegment; i++) least = std::min<int64_t>(least, best[i]);
     const float since_reset = float(now) * float(kTick);
     const int32_t planned = mode < kBuiltPlanModes ? ai_plan_entry(mode, g) : 0;
     for (int i = 0; i < kLineSlotsPerSegment; i++) {

@@ -19,19 +19,53 @@ constexpr float kPenaltyTicks = float(5.0 / kTick);  // 5 s
 
 double horizontal_distance(Vec3f c, const LinePoint& p) { return std::hypot(double(p.x) - c.x, double(p.z) - c.z); }
 
-// The compatible slots of group g + 1 for each slot of group g and the costs
-// of group g's lines, the two things one search step needs.
+// Where line a ends, as a following line must meet it: the circle through
+// its last three points, the band of radii round it a following line must
+// start in, and its last speed. Not usable for a line of 2 points or fewer.
+struct LineEnd {
+    bool usable;
+    Vec3f centre;
+    double lo, hi;
+    float speed;
+};
+
+LineEnd line_end(const LineSlot& a) {
+    if (a.count <= 2 || !a.points) return {false, {}, 0, 0, 0};
+    const LinePoint* p = a.points + (a.count - 3);
+    Vec3f c = ai_circle_centre(p[0], p[1], p[2]);
+    double r = horizontal_distance(c, p[2]);
+    return {true, c, std::max(r - 2.5, 0.0), r + 2.5, std::fabs(p[2].speed)};
+}
+
+bool follows(const LineEnd& e, const LineSlot& b) {
+    if (!e.usable || b.count <= 1 || !b.points) return false;
+    if (e.speed > std::fabs(b.points[0].speed) + 15) return false;
+    double d0 = horizontal_distance(e.centre, b.points[0]);
+    if (d0 * d0 < e.lo * e.lo || d0 * d0 > e.hi * e.hi) return false;
+    return std::fabs(horizontal_distance(e.centre, b.points[1]) - d0) <= 2;
+}
+
+// For each slot j of group g + 1 the slots of group g its line can follow
+// (in slot order), and the costs of group g's lines: what one search step needs.
 struct Step {
-    bool compatible[kSlots][kSlots];  // [i of group g][j of group g + 1]
+    uint8_t before[kSlots][kSlots];  // [j][n]: the n-th slot i of group g line j follows
+    int count[kSlots];
     int64_t cost[kSlots];
 };
 
 void make_step(Step* st, int segment, int mode) {
     const LineSlot* a = ai_line_group_slots(ai_line_group(segment));
     const LineSlot* b = ai_line_group_slots(ai_line_group(segment + 1));
+    LineEnd ends[kSlots];
     for (int i = 0; i < kSlots; i++) {
         st->cost[i] = ai_line_cost(a[i], mode);
-        for (int j = 0; j < kSlots; j++) st->compatible[i][j] = ai_lines_compatible(a[i], b[j]);
+        ends[i] = line_end(a[i]);
+    }
+    for (int j = 0; j < kSlots; j++) {
+        int n = 0;
+        for (int i = 0; i < kSlots; i++)
+            if (follows(ends[i], b[j])) st->before[j][n++] = uint8_t(i);
+        st->count[j] = n;
     }
 }
 
@@ -83,17 +117,7 @@ Vec3f ai_circle_centre(const LinePoint& a, const LinePoint& b, const LinePoint& 
     return {float((e1 * d2z - d1z * e2) / det), a.y, float((d1x * e2 - e1 * d2x) / det)};
 }
 
-bool ai_lines_compatible(const LineSlot& a, const LineSlot& b) {
-    if (a.count <= 2 || b.count <= 1 || !a.points || !b.points) return false;
-    const LinePoint* p = a.points + (a.count - 3);
-    Vec3f c = ai_circle_centre(p[0], p[1], p[2]);
-    if (std::fabs(p[2].speed) > std::fabs(b.points[0].speed) + 15) return false;
-    double r = horizontal_distance(c, p[2]);
-    double d0 = horizontal_distance(c, b.points[0]);
-    double lo = std::max(r - 2.5, 0.0), hi = r + 2.5;
-    if (d0 * d0 < lo * lo || d0 * d0 > hi * hi) return false;
-    return std::fabs(horizontal_distance(c, b.points[1]) - d0) <= 2;
-}
+bool ai_lines_compatible(const LineSlot& a, const LineSlot& b) { return follows(line_end(a), b); }
 
 int32_t ai_line_cost(const LineSlot& s, int mode) {
     int64_t u = std::max(s.uses, 0), f = std::max(s.failures, 0);
@@ -118,29 +142,79 @@ void ai_plan_search(PlanBack* back, PlanChains& table, int s0, int k, int mode) 
     static Step st;  // main thread only; the steps are big for the stack
     make_step(&st, s0, mode);
     for (int r = 0; r < kSlots; r++)
-        for (int j = 0; j < kSlots; j++) table[r][j] = st.compatible[r][j] ? saturate(st.cost[r]) : kNoChain;
-    std::memset(back[0], kNoBack, sizeof(PlanBack));
+        for (int j = 0; j < kSlots; j++) table[r][j] = kNoChain;
+    for (int j = 0; j < kSlots; j++)
+        for (int n = 0; n < st.count[j]; n++) {
+            int r = st.before[j][n];
+            table[r][j] = saturate(st.cost[r]);
+        }
+    if (back) std::memset(back[0], kNoBack, sizeof(PlanBack));
     int32_t next[kSlots];
     for (int t = 1; t < k; t++) {
         make_step(&st, s0 + t, mode);
         for (int r = 0; r < kSlots; r++) {
+            const int32_t* row = table[r];
             for (int j = 0; j < kSlots; j++) {
+                // The first of the least (slots in order, the first compatible
+                // one taken whatever its value); none without a compatible one.
                 int64_t best = kNoChain;
                 uint8_t from = kNoBack;
-                for (int i = 0; i < kSlots; i++) {
-                    if (!st.compatible[i][j]) continue;
-                    int64_t v = int64_t(table[r][i]) + st.cost[i];
+                const uint8_t* before = st.before[j];
+                for (int n = 0; n < st.count[j]; n++) {
+                    int i = before[n];
+                    int64_t v = int64_t(row[i]) + st.cost[i];
                     if (from == kNoBack || v < best) {
                         best = v;
                         from = uint8_t(i);
                     }
                 }
                 next[j] = saturate(best);
-                back[t][r][j] = from;
+                if (back) back[t][r][j] = from;
             }
             std::memcpy(table[r], next, sizeof next);
         }
     }
+}
+
+void ai_plan_cheapest(int32_t best[kLineSlotsPerSegment], int s0, int k, int mode) {
+    if (ai_line_groups() <= 0 || k < 1) return;
+    // The search's chains stay below the int limit while k lines of at most
+    // kUnusableLine each follow a start of kNoChain: then the least of a row
+    // is found backward without them. Longer searches take the search itself.
+    if (k > (INT32_MAX - kNoChain) / kUnusableLine - 1) {
+        static PlanChains table;  // main thread only; big for the stack
+        ai_plan_search(nullptr, table, s0, k, mode);
+        for (int r = 0; r < kSlots; r++) best[r] = *std::min_element(table[r], table[r] + kSlots);
+        return;
+    }
+    // Each of the search's chains of row r is either a full chain of
+    // compatible lines from slot r (the least of them: ahead[r] at segment s0)
+    // or kNoChain taken up on the way plus the costs of a full chain from
+    // there on to segment s0 + k. kNoChain is taken up the same way by every
+    // row: at a slot of segment s0 + 1 that r does not lead to (at one it does
+    // lead to, r's own cost is below kNoChain, so counting it there too
+    // changes no least), and at a slot of a later segment that no line leads
+    // to. ahead[i] is the least cost of a full chain from slot i of the
+    // segment at hand to segment s0 + k.
+    constexpr int64_t kNone = INT64_MAX / 4;
+    static Step st;  // main thread only; the steps are big for the stack
+    int64_t ahead[kSlots], here[kSlots];
+    for (int64_t& a : ahead) a = 0;
+    int64_t taken_up = kNone;  // the least chain on from a slot that takes up kNoChain
+    for (int t = k - 1; t >= 0; t--) {
+        make_step(&st, s0 + t, mode);
+        for (int j = 0; j < kSlots; j++)
+            if (t == 0 || st.count[j] == 0) taken_up = std::min(taken_up, ahead[j]);
+        for (int64_t& h : here) h = kNone;
+        for (int j = 0; j < kSlots; j++)
+            for (int n = 0; n < st.count[j]; n++) {
+                int i = st.before[j][n];
+                here[i] = std::min(here[i], ahead[j]);
+            }
+        for (int i = 0; i < kSlots; i++) ahead[i] = here[i] < kNone ? here[i] + st.cost[i] : kNone;
+    }
+    const int64_t restarted = taken_up < kNone ? kNoChain + taken_up : kNone;
+    for (int r = 0; r < kSlots; r++) best[r] = saturate(std::min(ahead[r], restarted));
 }
 
 PlanTimes ai_plan_build(int32_t* row, int mode) {

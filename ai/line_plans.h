@@ -46,9 +46,13 @@ int32_t ai_line_cost(const LineSlot& line, int mode);
 // compatible chain from slot r of segment s0 to slot j of segment s0 + k,
 // kNoChain (or above) when none. back[t][r][j] (t = 1 .. k - 1; back[0] is not
 // used) is the slot of segment s0 + t on that chain just before j, kNoBack
-// when none: back must hold at least k matrices. Nothing is done without a
-// store.
+// when none: back must hold at least k matrices, or be NULL when only the
+// chains are wanted. Nothing is done without a store.
 void ai_plan_search(PlanBack* back, PlanChains& table, int s0, int k, int mode);
+
+// The least chain of each row of ai_plan_search's table (best[r] = the least
+// table[r][j] over j), found without the table; nothing is done without a store.
+void ai_plan_cheapest(int32_t best[kLineSlotsPerSegment], int s0, int k, int mode);
 
 // One plan row (F + N line ids) for a mode, and the predicted lap times in
 // ticks: the cheapest closed normal lap, then the cheapest first lap that

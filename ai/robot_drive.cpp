@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -52,7 +54,12 @@ Vec3f frame_axis(const Bike* b, int k) {
 Vec3f forward_of(const Bike* b) { return -frame_axis(b, 2); }
 
 // A world vector in the frame's body coordinates.
-Vec3f to_frame(const Bike* b, Vec3f v) { return {vec_dot(v, frame_axis(b, 0)), vec_dot(v, frame_axis(b, 1)), vec_dot(v, frame_axis(b, 2))}; }
+Vec3f to_frame(const Bike* b, Vec3f v) {
+    const dReal* r = dBodyGetRotation(b->bodies[kBodyFrame]);
+    Vec3f x = {float(r[0]), float(r[4]), float(r[8])}, y = {float(r[1]), float(r[5]), float(r[9])},
+          z = {float(r[2]), float(r[6]), float(r[10])};
+    return {vec_dot(v, x), vec_dot(v, y), vec_dot(v, z)};
+}
 
 float roll_rate(const Bike* b) { return to_frame(b, phys_vec(dBodyGetAngularVel(b->bodies[kBodyFrame]))).z; }
 
@@ -89,10 +96,17 @@ float horizontal_distance2(Vec3f a, Vec3f b) {
     return dx * dx + dz * dz;
 }
 
+// race_segment_crosses made where the field look can inline it (it runs for
+// every edge of every near bike); the same arithmetic, term for term.
+bool opposite_sides(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
+    auto side = [&](Vec3f c) { return (p.z - q.z) * (c.x - p.x) + (q.x - p.x) * (c.z - p.z) >= 0; };
+    return side(a) != side(b);
+}
+
 // 1 when the ground-plane segments p-q and a-b cross (each one's ends on
 // opposite sides of the other's line).
 bool edges_cross(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
-    return race_segment_crosses(p, q, a, b) && race_segment_crosses(a, b, p, q);
+    return opposite_sides(p, q, a, b) && opposite_sides(a, b, p, q);
 }
 
 // A bike's footprint in the driver: 4 ft wide, from 4 ft behind it to 4 ft
@@ -109,14 +123,50 @@ void footprint_of(Vec3f out[4], const Bike* b, const VelocityFrame& f) {
 // each slot keeps the last one made with the numbers it came from, and the
 // robots looking at the field make each bike's once a tick.
 struct Footprint {
-    dReal made_from[6];  // position, then linear velocity
-    bool made = false;
     VelocityFrame frame;
     Vec3f corners[4];
     bool bounded;  // every corner finite
     float lo_x, hi_x, lo_z, hi_z;
 };
+
+// What the field look reads of a slot for every robot: the body its footprint
+// was made for with the addresses of that body's position and velocity (fixed
+// for a body, so kept), the bits of the six numbers the footprint was made
+// from and, apart from these, its corner bounds; all of the plane for a
+// footprint with a corner that is not finite, so that it is never passed over.
+struct FootprintMemo {
+    dBodyID body = nullptr;  // none: not made
+    const dReal* pos;
+    const dReal* vel;
+    uint64_t made_from[6];  // position, then linear velocity, bit for bit
+};
+struct CornerBounds {
+    float lo_x, hi_x, lo_z, hi_z;
+};
+FootprintMemo g_memos[kRiderSlots];
+CornerBounds g_bounds[kRiderSlots];
 Footprint g_footprints[kRiderSlots];
+
+// The slots holding a bike, in slot order, with the slot table they were
+// listed from: listed again whenever the race's table differs from it.
+struct FieldList {
+    const Bike* listed_from[kRiderSlots] = {};
+    uint8_t slots[kRiderSlots];
+    int count = 0;
+};
+FieldList g_field;
+static_assert(kRiderSlots <= 256);
+
+const FieldList& field_list() {
+    FieldList& f = g_field;
+    if (std::memcmp(f.listed_from, g_race.bikes, sizeof f.listed_from) != 0) {
+        std::memcpy(f.listed_from, g_race.bikes, sizeof f.listed_from);
+        f.count = 0;
+        for (int s = 0; s < kRiderSlots; s++)
+            if (g_race.bikes[s]) f.slots[f.count++] = uint8_t(s);
+    }
+    return f;
+}
 
 void bound_corners(Footprint* f) {
     f->bounded = true;
@@ -138,17 +188,36 @@ void make_footprint(Footprint* f, const Bike* b) {
     bound_corners(f);
 }
 
-const Footprint& footprint_in_slot(int s, const Bike* b) {
-    Footprint& f = g_footprints[s];
+uint64_t bits_of(const dReal* v) {
+    uint64_t u;
+    static_assert(sizeof u == sizeof *v);
+    std::memcpy(&u, v, sizeof u);
+    return u;
+}
+
+// The slot's footprint brought up to its bike's frame body now: made again
+// when any of the six numbers differs in any bit from what it was made from.
+void update_slot(int s, const Bike* b) {
+    FootprintMemo& m = g_memos[s];
     dBodyID frame = b->bodies[kBodyFrame];
-    dReal from[6];
-    std::memcpy(from, dBodyGetPosition(frame), 3 * sizeof(dReal));
-    std::memcpy(from + 3, dBodyGetLinearVel(frame), 3 * sizeof(dReal));
-    if (f.made && std::memcmp(from, f.made_from, sizeof from) == 0) return f;
-    std::memcpy(f.made_from, from, sizeof from);
+    if (m.body != frame) {
+        m.body = frame;
+        m.pos = dBodyGetPosition(frame);
+        m.vel = dBodyGetLinearVel(frame);
+        m.made_from[0] = ~bits_of(m.pos);  // differs: made below
+    }
+    const dReal* pos = m.pos;
+    const dReal* vel = m.vel;
+    uint64_t now[6] = {bits_of(pos), bits_of(pos + 1), bits_of(pos + 2),
+                       bits_of(vel), bits_of(vel + 1), bits_of(vel + 2)};
+    uint64_t differ = 0;
+    for (int i = 0; i < 6; i++) differ |= now[i] ^ m.made_from[i];
+    if (differ == 0) return;
+    std::memcpy(m.made_from, now, sizeof now);
+    Footprint& f = g_footprints[s];
     make_footprint(&f, b);
-    f.made = true;
-    return f;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    g_bounds[s] = f.bounded ? CornerBounds{f.lo_x, f.hi_x, f.lo_z, f.hi_z} : CornerBounds{-kInf, kInf, -kInf, kInf};
 }
 
 // Footprints whose corner bounds lie this far apart (feet) have no edges that
@@ -156,10 +225,29 @@ const Footprint& footprint_in_slot(int s, const Bike* b) {
 // rounding of the crossing test's products.
 constexpr float kFootprintMargin = 1;
 
-bool footprints_apart(const Footprint& a, const Footprint& b) {
-    if (!a.bounded || !b.bounded) return false;
+// Footprint a (bounded) and the footprint with bounds b.
+bool footprints_apart(const Footprint& a, const CornerBounds& b) {
     return b.lo_x > a.hi_x + kFootprintMargin || b.hi_x < a.lo_x - kFootprintMargin ||
            b.lo_z > a.hi_z + kFootprintMargin || b.hi_z < a.lo_z - kFootprintMargin;
+}
+
+// The friction angle of a grip, at most 67.5 degrees. The ground has few
+// grips, so the angles of the last few are kept with the bits of the grip
+// each came from (the oldest one replaced).
+float friction_angle(float mu) {
+    constexpr int kKept = 8;
+    static uint32_t kept_bits[kKept];
+    static float kept_angle[kKept];
+    static int kept = 0, oldest = 0;
+    uint32_t bits;
+    std::memcpy(&bits, &mu, sizeof bits);
+    for (int i = 0; i < kept; i++)
+        if (kept_bits[i] == bits) return kept_angle[i];
+    float angle = std::min(std::atan(std::max(mu, 0.0f)), 3 * kPi / 8);
+    int at = kept < kKept ? kept++ : std::exchange(oldest, (oldest + 1) % kKept);
+    kept_bits[at] = bits;
+    kept_angle[at] = angle;
+    return angle;
 }
 
 // The ground's lean window at a point: its normal's angle in the frame's axes
@@ -170,7 +258,7 @@ void grip_window(const Bike* b, Vec3f at, float lean, float* lo, float* hi) {
     Vec3f local = to_frame(b, {n[0], n[1], n[2]});
     float e = std::atan2(local.x, local.y);
     float mu = g_bike_ground ? ground_tile_at(g_bike_ground, at.x, at.z)->friction[0] : 1.0f;
-    float m = std::min(std::atan(std::max(mu, 0.0f)), 3 * kPi / 8);
+    float m = friction_angle(mu);
     *lo = lean - e - m;
     *hi = lean - e + m;
 }
@@ -262,15 +350,26 @@ float ai_nearest_bike(const Bike* b, Vec3f dir, float sign) {
 
 const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
     Footprint mine;
-    make_footprint(&mine, b);
-    const Vec3f own = body_pos(b->bodies[kBodyFrame]);
+    bool mine_made = false;
+    Vec3f own;
     const Bike* nearest = nullptr;
     float nearest_d2 = 1000000;
-    for (int s = 0; s < kRiderSlots; s++) {
+    const FieldList& field = field_list();
+    for (int n = 0; n < field.count; n++) {
+        const int s = field.slots[n];
         const Bike* o = g_race.bikes[s];
-        if (!o || o == b) continue;
-        const Footprint& theirs = footprint_in_slot(s, o);
-        if (pass_over_apart && footprints_apart(mine, theirs)) continue;
+        if (o == b) continue;
+        if (!mine_made) {
+            // Made at the first other bike: a robot alone looks at nothing.
+            make_footprint(&mine, b);
+            own = body_pos(b->bodies[kBodyFrame]);
+            mine_made = true;
+            // A footprint with a corner that is not finite is apart from none.
+            pass_over_apart = pass_over_apart && mine.bounded;
+        }
+        update_slot(s, o);
+        if (pass_over_apart && footprints_apart(mine, g_bounds[s])) continue;
+        const Footprint& theirs = g_footprints[s];
         const Vec3f* m = mine.corners;
         const Vec3f* t = theirs.corners;
         for (int e = 0; e < 4; e++) {

@@ -108,7 +108,7 @@ int bike_collide_terrain(Bike* b) {
         CollisionShape* shape = b->assets.*p.shape;
         if (!shape) continue;
         dBodyID body = b->bodies[p.body];
-        int hit = contact_shape_terrain(w, g, shape, body, shape_pose_of_body(body));
+        int hit = contact_shape_terrain_of_body(w, g, shape, body);
         if (p.bit == kPartFrame)
             c |= hit;
         else
@@ -143,8 +143,7 @@ int bike_collide_object(Bike* b, CollisionShape* shape, dBodyID body, const Shap
         dBodyID pb = b->bodies[p.body];
         // The shapes' first test, made before the part's rotation is read:
         // most objects are far from most parts.
-        float bound = part->radius + shape->radius;
-        if (!(vec_length2(pose.position - phys_vec(dBodyGetPosition(pb))) < bound * bound)) continue;
+        if (!shape_within_reach(pose.position, phys_vec(dBodyGetPosition(pb)), part->radius + shape->radius)) continue;
         if (contact_shape_shape(w, part, pb, shape_pose_of_body(pb), shape, body, pose, m)) bits |= p.bit;
     }
     return bits;
@@ -164,14 +163,52 @@ int bike_collide_object_crash(Bike* b, CollisionShape* shape, dBodyID body, cons
     return bits;
 }
 
+namespace {
+
+// Where the wheels and parts stand for the statue pass (no body moves in it),
+// with the reach of each against a statue's shape less its radius.
+struct BikeReach {
+    Vec3f at[2 + std::size(kParts)];
+    float reach[2 + std::size(kParts)];
+    int count;
+};
+
+void bike_reach(const Bike* b, BikeReach* r) {
+    r->count = 0;
+    for (int w : {kWheelFront, kWheelRear}) {
+        const WheelContact& wheel = b->wheels[w];
+        r->at[r->count] = phys_vec(dBodyGetPosition(wheel.body));
+        r->reach[r->count++] = wheel.tube_radius + wheel.ring_radius;
+    }
+    for (const Part& p : kParts) {
+        const CollisionShape* part = b->assets.*p.shape;
+        if (!part) continue;
+        r->at[r->count] = phys_vec(dBodyGetPosition(b->bodies[p.body]));
+        r->reach[r->count++] = part->radius;
+    }
+}
+
+// The object test's first tests, each made as the test makes it: false
+// when every one fails, so the object test would touch nothing.
+bool bike_may_meet(const BikeReach& r, Vec3f at, float radius) {
+    for (int i = 0; i < r.count; i++)
+        if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) return true;
+    return false;
+}
+
+}  // namespace
+
 void bike_collide_world(Bike* b) {
     bike_collide_terrain(b);
     const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
     const DynArray* list = bike_statues_near(float(p[0]), float(p[2]));
     const int32_t* items = vorn_array_items<int32_t>(list);
+    BikeReach reach;
+    bike_reach(b, &reach);
     for (int32_t i = 0; i < list->count; i++) {
         Statue* s = track_statue(items[i]);
         if (!s->shape) continue;
+        if (!bike_may_meet(reach, {s->x, s->y, s->z}, s->shape->radius)) continue;
         const float at[3] = {s->x, s->y, s->z};
         // Statues that turn to face the eye collide unrotated.
         ShapePose pose = s->facing_distance != 0 ? shape_pose_identity(at) : shape_pose_of(at, s->orientation);

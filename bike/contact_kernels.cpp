@@ -11,6 +11,16 @@ constexpr float kNewtonFlat = 1.0f / 1073741824.0f;  // 2^-30
 constexpr float kNoLength = 1e-30f;
 // Well beyond the rounding of a bound on a depth against the depth itself (feet).
 constexpr float kDepthBoundMargin = 1.0f / 4096;
+// The disc bound: used where every coordinate lies within kDiscBoundNear ft
+// of the origin, where single-precision points are within 2^-13 ft of where
+// they are meant to be; each input is moved by kDiscBoundSlack (ft) towards
+// less, the result by kDiscBoundRounding (relative), and a disc standing
+// nearly parallel to the plane (tilt sine below kDiscBoundTilt) gains
+// nothing over the plane bound.
+constexpr float kDiscBoundNear = 2000;
+constexpr float kDiscBoundSlack = 1.0f / 1024;
+constexpr float kDiscBoundRounding = 1.0f / 65536;
+constexpr float kDiscBoundTilt = 1.0f / 1024;
 
 bool finite3(Vec3f v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -79,6 +89,7 @@ Vec3f lowest_ring_offset(Vec3f c, Vec3f a, float ring_r, Vec3f n) {
 
 float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri,
                    Vec3f n, float limit);
+bool disc_farther_than(Vec3f c, Vec3f w, float ring_r, Vec3f nh, float h, const GeomTriangle& tri, float limit);
 
 // floor: the caller keeps only a depth above it; below, any depth not above it will do.
 float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
@@ -101,7 +112,12 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
         // The whole ring is above the plane, no part of it nearer the plane
         // (or the triangle in it) than its lowest point: a contact here is no
         // deeper than the tube less that height.
-        if (floor > -INFINITY && tube_r - vec_dot(q1 - p0, nh) + kDepthBoundMargin <= floor) return floor;
+        float lowest = vec_dot(q1 - p0, nh);
+        if (floor > -INFINITY && tube_r - lowest + kDepthBoundMargin <= floor) return floor;
+        // Nor deeper than the tube less the disc's distance from the
+        // triangle, the face under the lowest point included.
+        if (!probe && floor > -INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, tube_r - floor))
+            return floor;
         if (inside_prism(tri, n, q1)) {
             Vec3f foot = q1 - n * (vec_dot(q1 - p0, n) / nn);
             *normal = nh;
@@ -166,6 +182,34 @@ float edge_distance_bound(Vec3f c, Vec3f ah, float ring_r, Vec3f p, Vec3f e) {
     float radial = r_min > ring_r ? r_min - ring_r : (r_max < ring_r ? ring_r - r_max : 0);
     float bound = std::sqrt(axial * axial + radial * radial);
     return bound * (1 - 1.0f / 65536) - 1.0f / 16384;
+}
+
+// True when no point of the wheel's disc (ring included) lies within limit
+// of the triangle, for a ring wholly above the triangle's plane (lowest point
+// c + w at height h over it, nh the unit face normal), so that neither the
+// face under the lowest point nor the edge and vertex search could find
+// anything nearer. A disc point whose chord from the
+// lowest point is rho rises at least sigma rho^2 / 2R over it (sigma: the
+// sine of the tilt between the disc and the plane) and moves at most rho
+// along the plane, so a triangle lying d along the plane from the lowest
+// point's foot is at least sqrt(h^2 + d^2 g / (1 + g)) away, g = h sigma / R.
+// The inputs are taken at their least within the rounding of a track's
+// coordinates (kDiscBoundNear), and the bound is made to clear the limit by
+// the rounding of the search's own distances.
+bool disc_farther_than(Vec3f c, Vec3f w, float ring_r, Vec3f nh, float h, const GeomTriangle& tri, float limit) {
+    for (Vec3f p : {c, tri.p[0], tri.p[1], tri.p[2]})
+        if (!(std::fabs(p.x) < kDiscBoundNear && std::fabs(p.y) < kDiscBoundNear && std::fabs(p.z) < kDiscBoundNear))
+            return false;
+    float sigma = -vec_dot(w, nh) / ring_r - kDiscBoundSlack;
+    float h_lo = h - kDiscBoundSlack;
+    if (!(sigma > kDiscBoundTilt) || !(h_lo > 0) || !(ring_r > 0)) return false;
+    float far = std::sqrt(geom_point_triangle_distance2(c + w, tri)) - kDiscBoundSlack;
+    float h_hi = h + kDiscBoundSlack;
+    float along2 = far > h_hi ? (far - h_hi) * (far + h_hi) : 0;
+    float g = h_lo * sigma / ring_r;
+    float bound2 = (h_lo * h_lo + along2 * (g / (1 + g))) * (1 - kDiscBoundRounding);
+    float need = limit + 2 * kDiscBoundSlack;
+    return need > 0 && bound2 > need * need;
 }
 
 // The edge and vertex search. Distances at or beyond limit need not be

@@ -17,6 +17,41 @@ struct GeomTriangle {
 // gets a fixed ring point found from trial directions.
 Vec3f geom_ring_nearest_point(Vec3f c, Vec3f a, float ring_r, Vec3f p);
 
+// Squared distance from p to the nearest point of the triangle (0 for a
+// degenerate one, which claims nothing). Inline: the rejects try it on most
+// triangles in a wheel's reach.
+inline float geom_point_triangle_distance2(Vec3f p, const GeomTriangle& t) {
+    Vec3f a = t.p[0], b = t.p[1], c = t.p[2];
+    Vec3f ab = b - a, ac = c - a, ap = p - a;
+    float d1 = vec_dot(ab, ap), d2 = vec_dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return vec_length2(ap);
+    Vec3f bp = p - b;
+    float d3 = vec_dot(ab, bp), d4 = vec_dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return vec_length2(bp);
+    float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        float v = d1 / (d1 - d3);
+        return vec_length2(ap - ab * v);
+    }
+    Vec3f cp = p - c;
+    float d5 = vec_dot(ab, cp), d6 = vec_dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return vec_length2(cp);
+    float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        float w = d2 / (d2 - d6);
+        return vec_length2(ap - ac * w);
+    }
+    float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return vec_length2(bp - (c - b) * w);
+    }
+    float denom = va + vb + vc;
+    if (!(denom > 0)) return 0;  // degenerate: claim nothing
+    float v = vb / denom, w = vc / denom;
+    return vec_length2(ap - ab * v - ac * w);
+}
+
 // Distance of b from the plane through a with normal n (n need not be unit);
 // |b - a| when n has no length.
 float geom_axial_distance(Vec3f a, Vec3f n, Vec3f b);

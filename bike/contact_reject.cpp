@@ -6,39 +6,6 @@ namespace {
 
 constexpr float kMargin = 1.0f / 256;
 
-// Squared distance from p to the nearest point of the triangle.
-float triangle_distance2(Vec3f p, const GeomTriangle& t) {
-    Vec3f a = t.p[0], b = t.p[1], c = t.p[2];
-    Vec3f ab = b - a, ac = c - a, ap = p - a;
-    float d1 = vec_dot(ab, ap), d2 = vec_dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0) return vec_length2(ap);
-    Vec3f bp = p - b;
-    float d3 = vec_dot(ab, bp), d4 = vec_dot(ac, bp);
-    if (d3 >= 0 && d4 <= d3) return vec_length2(bp);
-    float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
-        float v = d1 / (d1 - d3);
-        return vec_length2(ap - ab * v);
-    }
-    Vec3f cp = p - c;
-    float d5 = vec_dot(ab, cp), d6 = vec_dot(ac, cp);
-    if (d6 >= 0 && d5 <= d6) return vec_length2(cp);
-    float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
-        float w = d2 / (d2 - d6);
-        return vec_length2(ap - ac * w);
-    }
-    float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
-        float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
-        return vec_length2(bp - (c - b) * w);
-    }
-    float denom = va + vb + vc;
-    if (!(denom > 0)) return 0;  // degenerate: claim nothing
-    float v = vb / denom, w = vc / denom;
-    return vec_length2(ap - ab * v - ac * w);
-}
-
 }  // namespace
 
 WheelReject geom_wheel_reject(Vec3f c, Vec3f a, float ring_r, float tube_r) {
@@ -80,7 +47,7 @@ bool geom_wheel_triangle_apart_above(const WheelReject& w, const GeomTriangle& t
 
     // Out of reach: no point of the wheel is farther than R + r from its centre.
     float out = w.ring_r + w.tube_r + kMargin;
-    return triangle_distance2(c, tri) > out * out;
+    return geom_point_triangle_distance2(c, tri) > out * out;
 }
 
 bool geom_torus_triangle_apart(Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri) {

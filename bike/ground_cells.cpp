@@ -7,22 +7,17 @@ namespace {
 constexpr Vec3f kUp = {0, 1, 0};
 // Cell coordinates beyond this are far outside any ground.
 constexpr float kFarthestCell = 1e9f;
-constexpr int32_t kMaxCellsPerAxis = 64;
 
 bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
     float a = (centre - reach) / cell, b = (centre + reach) / cell;
     if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
     *lo = int32_t(std::floor(a));
     *hi = int32_t(std::ceil(b));
-    if (*hi - *lo > kMaxCellsPerAxis) *hi = *lo + kMaxCellsPerAxis;
+    if (*hi - *lo > kGroundCellsMax) *hi = *lo + kGroundCellsMax;
     return true;
 }
 
 int32_t clamp_index(int32_t i, int32_t n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
-
-Vec3f vertex(const GroundCells* g, int32_t i, int32_t j) {
-    return {float(i) * g->cell, ground_sample(g, i, j), float(j) * g->cell};
-}
 
 // Index of the first point whose key is unused or above the value, 8 when none is.
 int first_point_above(const float keys[kTilePoints], float value, bool squared) {
@@ -83,9 +78,7 @@ Vec3f ground_contact_normal(Vec3f n) {
 }
 
 void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]) {
-    int32_t f = ((ix + iz) & 1) == 0 ? 1 : 0;
-    out[0] = {{vertex(g, ix, iz), vertex(g, ix, iz + 1), vertex(g, ix + 1, iz + f)}};
-    out[1] = {{vertex(g, ix + 1, iz + 1), vertex(g, ix + 1, iz), vertex(g, ix, iz + 1 - f)}};
+    ground_cell_triangles_of(g, ix, iz, ground_cell_corners(g, ix, iz), out);
 }
 
 const TileType* ground_tile_at(const GroundCells* g, float x, float z) {

@@ -9,6 +9,7 @@
 #include "bike/contact_kernels.h"
 #include "world/tileinfo.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct GroundCells {
@@ -29,14 +30,44 @@ inline float ground_sample(const GroundCells* g, int32_t i, int32_t j) {
     j = j < 0 ? 0 : (j >= n ? n - 1 : j);
     return g->heights[j * n + i];
 }
+// The heights at the corners of a cell (ix, iz): (ix, iz), (ix + 1, iz),
+// (ix, iz + 1), (ix + 1, iz + 1); each triangle of the cell has three of them.
+struct CellCorners {
+    float h[4];
+};
+inline CellCorners ground_cell_corners(const GroundCells* g, int32_t ix, int32_t iz) {
+    return {{ground_sample(g, ix, iz), ground_sample(g, ix + 1, iz), ground_sample(g, ix, iz + 1),
+             ground_sample(g, ix + 1, iz + 1)}};
+}
+// The highest corner (a corner that is not a number is passed over).
+inline float ground_corners_top(const CellCorners& k) {
+    float top = -INFINITY;
+    for (float h : k.h) top = h > top ? h : top;
+    return top;
+}
 // The two triangles of cell (ix, iz), split along the alternating diagonal, faces up.
+inline void ground_cell_triangles_of(const GroundCells* g, int32_t ix, int32_t iz, const CellCorners& k,
+                                     GeomTriangle out[2]) {
+    float x0 = float(ix) * g->cell, x1 = float(ix + 1) * g->cell;
+    float z0 = float(iz) * g->cell, z1 = float(iz + 1) * g->cell;
+    Vec3f v00 = {x0, k.h[0], z0}, v10 = {x1, k.h[1], z0}, v01 = {x0, k.h[2], z1}, v11 = {x1, k.h[3], z1};
+    if (((ix + iz) & 1) == 0) {
+        out[0] = {{v00, v01, v11}};
+        out[1] = {{v11, v10, v00}};
+    } else {
+        out[0] = {{v00, v01, v10}};
+        out[1] = {{v11, v10, v01}};
+    }
+}
 void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]);
 
 // Cells x0..x1-1 by z0..z1-1 of the walks of the contact code.
 struct GroundCellRange {
     int32_t x0, x1, z0, z1;
 };
-// The cells under a ball of the given reach around c, at most 64 a side; none
+// Most cells a side of the walks' ranges.
+constexpr int32_t kGroundCellsMax = 64;
+// The cells under a ball of the given reach around c, at most kGroundCellsMax a side; none
 // (false) for a centre that is not a number or lies far beyond any ground (a
 // blown-up body).
 bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r);
@@ -49,8 +80,8 @@ Vec3f ground_contact_normal(Vec3f n);
 
 // The deepest contact among the triangles of the cells: rows ascending, then
 // columns, first then second triangle of a cell; only a strictly deeper one
-// replaces the best. skip_cell(ix, iz) passes over a cell that cannot be
-// touched; depth_of(triangle, &point, &normal, best, index) is the kernel,
+// replaces the best. skip_cell(ix, iz, corners, best) passes over a cell that
+// cannot give a depth above the best so far; depth_of(triangle, &point, &normal, best, index) is the kernel,
 // which need be exact only where it finds more than the best so far; index
 // counts the triangles in walk order, ((iz - z0) * columns + ix - x0) * 2 +
 // triangle. 1 with point, corrected normal and depth; 0 (outputs untouched)
@@ -63,9 +94,10 @@ int ground_deepest(const GroundCells* g, const GroundCellRange& r, SkipCell skip
     const int32_t cols = r.x1 - r.x0;
     for (int32_t iz = r.z0; iz < r.z1; iz++) {
         for (int32_t ix = r.x0; ix < r.x1; ix++) {
-            if (skip_cell(ix, iz)) continue;
+            const CellCorners corners = ground_cell_corners(g, ix, iz);
+            if (skip_cell(ix, iz, corners, best)) continue;
             GeomTriangle tris[2];
-            ground_cell_triangles(g, ix, iz, tris);
+            ground_cell_triangles_of(g, ix, iz, corners, tris);
             const int32_t at = ((iz - r.z0) * cols + (ix - r.x0)) * 2;
             for (int32_t k = 0; k < 2; k++) {
                 Vec3f p, n;

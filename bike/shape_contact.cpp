@@ -10,11 +10,18 @@ constexpr Vec3f kUp = {0, 1, 0};
 // cannot touch them: an upward-facing triangle is nowhere higher than its
 // corners. The margin covers the rounding of centres and kernels.
 constexpr float kAboveMargin = 1.0f / 256;
+// Within this of the origin (feet) the rounding of a cell range's bounds stays
+// well under half that margin.
+constexpr float kRoundedNear = 8192;
 
-// True when a ball of the given reach around c is clear above the ground of its cells.
-bool clear_above(const GroundCells* g, Vec3f c, float reach) {
-    GroundCellRange r;
-    return ground_cells_near(g, c, reach, &r) && c.y - reach > ground_cells_top(g, r) + kAboveMargin;
+// True when the ball (s, rho) lies inside the ball (c, reach) by more than
+// the rounding of the cell ranges' bounds near the origin, so its cell range
+// lies inside the other's.
+bool ball_inside(Vec3f s, float rho, Vec3f c, float reach) {
+    double room = double(reach) - double(rho) - double(kAboveMargin) / 2;
+    if (!(room > 0)) return false;
+    double dx = double(s.x) - c.x, dy = double(s.y) - c.y, dz = double(s.z) - c.z;
+    return dx * dx + dy * dy + dz * dz < room * room;
 }
 
 Vec3f centre(const ShapeSphere& s) { return {s.x, s.y, s.z}; }
@@ -104,8 +111,8 @@ int contact_sphere_terrain(const GroundCells* g, Vec3f s, float rho, Vec3f* poin
     GroundCellRange r;
     if (!g || !ground_cells_near(g, s, rho, &r)) return 0;
     if (s.y - rho > ground_cells_top(g, r) + kAboveMargin) return 0;
-    auto clear_cell = [&](int32_t ix, int32_t iz) {
-        return s.y - rho > ground_cells_top(g, {ix, ix + 1, iz, iz + 1}) + kAboveMargin;
+    auto clear_cell = [&](int32_t, int32_t, const CellCorners& k, float) {
+        return s.y - rho > ground_corners_top(k) + kAboveMargin;
     };
     auto sphere = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float, int32_t) {
         return geom_sphere_triangle_depth(p, n, s, rho, t);
@@ -220,8 +227,7 @@ int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const S
 int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const ShapePose& pose, WheelContact* wheel,
                         int mode) {
     Vec3f c = phys_vec(dBodyGetPosition(wheel->body));
-    float reach = wheel->tube_radius + wheel->ring_radius + shape->radius;
-    if (!(vec_length2(pose.position - c) < reach * reach)) return 0;
+    if (!shape_within_reach(pose.position, c, wheel->tube_radius + wheel->ring_radius + shape->radius)) return 0;
     shape_move_to_pose(shape, pose);
     dVector3 axle;
     dBodyVectorToWorld(wheel->body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);
@@ -249,15 +255,44 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
     return hit;
 }
 
-int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
-                          const ShapePose& pose) {
+namespace {
+
+// The shape at position at: the whole shape high above the ground (the usual
+// case) touches nothing; its pose (pose_of()) is made and its spheres moved
+// only when one may touch.
+template <class PoseOf>
+int shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body, Vec3f at, PoseOf pose_of) {
+    if (!g || !std::isfinite(at.y)) return 0;
+    GroundCellRange r;
+    const float reach = shape->radius + kAboveMargin;
+    bool ranged = ground_cells_near(g, at, reach, &r);
+    float top = ranged ? ground_cells_top(g, r) : INFINITY;
+    if (ranged && at.y - reach > top + kAboveMargin) return 0;
+    const ShapePose pose = pose_of();
     shape_move_to_pose(shape, pose);
-    // The whole shape high above the ground (the usual case) touches nothing.
-    if (!g || !std::isfinite(pose.position.y) || clear_above(g, pose.position, shape->radius + kAboveMargin)) return 0;
+    // A sphere wholly inside that ball has its cells among the shape's, so
+    // when it is clear above their highest sample it is clear above its own
+    // (its walk would stop at that test). A range cut at the walks' widest
+    // may not hold the sphere's cells: then every sphere walks.
+    bool whole = ranged && r.x1 - r.x0 < kGroundCellsMax && r.z1 - r.z0 < kGroundCellsMax &&
+                 std::fabs(at.x) < kRoundedNear && std::fabs(at.z) < kRoundedNear;
     int hit = 0;
     for (int32_t i = 0; i < shape->count; i++) {
         const ShapeSphere& s = shape->spheres[i];
+        if (whole && s.y - s.radius > top + kAboveMargin && ball_inside(centre(s), s.radius, at, reach)) continue;
         hit |= sphere_terrain_joint(w, g, centre(s), s.radius, s.mu, body, nullptr, nullptr);
     }
     return hit;
+}
+
+}  // namespace
+
+int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
+                          const ShapePose& pose) {
+    return shape_terrain(w, g, shape, body, pose.position, [&] { return pose; });
+}
+
+int contact_shape_terrain_of_body(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body) {
+    // The pose's position, read as shape_pose_of_body reads it.
+    return shape_terrain(w, g, shape, body, phys_vec(dBodyGetPosition(body)), [&] { return shape_pose_of_body(body); });
 }

@@ -3,9 +3,9 @@
 // ground, against each other and against a wheel's torus, turned into soft
 // contact joints in the world's contact group or into spring forces.
 //
-// A shape instance keeps the body-local centres in its template; every pass
-// here overwrites the instance's centres with world positions, valid until the
-// next pass over the same instance. Missing bodies stand for static objects.
+// A shape instance keeps the body-local centres in its template; a pass here
+// that needs them overwrites the instance's centres with world positions
+// (shape_move_to_pose), valid until the next such pass over the instance. Missing bodies stand for static objects.
 #include "bike/bike.h"
 #include "bike/ground_cells.h"
 #include "engine/shape.h"
@@ -65,6 +65,12 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
 // Every sphere of a shape against the ground; joints only with a body. 1 when any sphere touched.
 int contact_shape_terrain(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body,
                           const ShapePose& pose);
+// The same at the body's pose (shape_pose_of_body), read only when the shape may touch.
+int contact_shape_terrain_of_body(PhysWorld* w, const GroundCells* g, CollisionShape* shape, dBodyID body);
+
+// The first test of the wheel-shape and part-object tests: an object at
+// position at is near enough a body at c when closer than reach (ft).
+inline bool shape_within_reach(Vec3f at, Vec3f c, float reach) { return vec_length2(at - c) < reach * reach; }
 
 // Writes the world centres of the pose into the instance.
 void shape_move_to_pose(CollisionShape* shape, const ShapePose& pose);

@@ -21,6 +21,8 @@ int32_t centre_out(int32_t first, int32_t count, int32_t k) {
     return (k & 1) == 0 ? first + m - k / 2 : first + m + 1 + k / 2;
 }
 
+float larger(float a, float b) { return a > b ? a : b; }
+
 // Well beyond the rounding of a cell's distance from the centre.
 constexpr float kCellReachMargin = 1.0f / 256;
 
@@ -46,13 +48,18 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
         if (geom_wheel_triangle_apart_above(reject, t, floor)) return 0.0f;  // exact: nothing above floor there
         return geom_torus_triangle_depth_above(p, n, c, a, ring_r, tube_r, t, floor);
     };
-    // A cell lying farther from the centre across the ground than the wheel
-    // reaches holds nothing it can touch.
+    // A cell whose box (its square across the ground, up to its highest
+    // corner) lies farther from the centre than the wheel reaches holds
+    // nothing it can touch. Only a centre above the box counts its height:
+    // one under the ground may be buried under a triangle however deep.
     const float reach = ring_r + tube_r + kCellReachMargin, cell = g->cell;
-    auto cell_out_of_reach = [&](int32_t ix, int32_t iz) {
-        float dx = std::fmax(std::fmax(float(ix) * cell - c.x, c.x - float(ix + 1) * cell), 0.0f);
-        float dz = std::fmax(std::fmax(float(iz) * cell - c.z, c.z - float(iz + 1) * cell), 0.0f);
-        return dx * dx + dz * dz > reach * reach;
+    auto cell_out_of_reach = [&](int32_t ix, int32_t iz, const CellCorners& k, float) {
+        // Corners that are not numbers make triangles that touch nothing.
+        float dx = larger(larger(float(ix) * cell - c.x, c.x - float(ix + 1) * cell), 0.0f);
+        float dz = larger(larger(float(iz) * cell - c.z, c.z - float(iz + 1) * cell), 0.0f);
+        float top = larger(larger(k.h[0], k.h[1]), larger(k.h[2], k.h[3]));
+        float dy = larger(c.y - top, 0.0f);
+        return dx * dx + dz * dz + dy * dy > reach * reach;
     };
 
     // The walk finds the deepest triangle, the first in walk order among

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -126,6 +128,47 @@ TEST_F(LinePlansStore, PlansChainTheCheapestClosedLapAndTheFirstLapIntoIt) {
     EXPECT_EQ(row[0], start10.id);
     EXPECT_EQ(row[1], a0.id);
     EXPECT_EQ(row[2], 0);  // no back pointer
+}
+
+// The least chain of every row, found backward, against the least of each row
+// of the search's table: stores of lanes at a few offsets (a lane follows the
+// ones within 2.5 ft of it, and only when it starts no more than 15 ft/s
+// slower), full groups and groups with free slots, lines no line leads to,
+// first lines that lead nowhere while every later line follows another, lines with and without
+// uses; every start segment, search lengths up to the picker's, every mode.
+TEST_F(LinePlansStore, TheLeastChainOfEachRowIsTheLeastOfTheSearchsRow) {
+    make(3, 4);
+    const float offsets[] = {0, 2, 4, 9, 30};
+    const float speeds[] = {40, 40, 30, 20};
+    std::srand(7);
+    for (int store = 0; store < 6; store++) {
+        for (int g = 0; g < ai_line_groups(); g++)
+            for (int slot = 0; slot < kLineSlotsPerSegment; slot++) {
+                if (store % 2 == 1 && std::rand() % 3 == 0) {
+                    ai_line_slot_clear(&ai_line_group_slots(g)[slot]);
+                    continue;
+                }
+                int uses = std::rand() % 8, failures = std::rand() % 4;
+                float z = offsets[std::rand() % 5], speed = speeds[std::rand() % 4];
+                if (store % 3 == 2) {
+                    // Every later line follows another, but some first ones lead nowhere.
+                    z = g == 0 ? offsets[(std::rand() % 2) * 4] : offsets[std::rand() % 2];
+                    speed = 40;
+                }
+                put(g, slot, lane(100.0f * float(g), z, 6, speed), uses, uses * (50 + std::rand() % 500), failures);
+            }
+        for (int mode = 0; mode < kPlanModes; mode++)
+            for (int s0 = 0; s0 < ai_line_groups(); s0++)
+                for (int k : {1, 2, 3, 5, 8}) {
+                    static PlanChains table;
+                    ai_plan_search(nullptr, table, s0, k, mode);
+                    int32_t best[kLineSlotsPerSegment];
+                    ai_plan_cheapest(best, s0, k, mode);
+                    for (int r = 0; r < kLineSlotsPerSegment; r++)
+                        ASSERT_EQ(best[r], *std::min_element(table[r], table[r] + kLineSlotsPerSegment))
+                            << "store " << store << " mode " << mode << " from " << s0 << " over " << k << " row " << r;
+                }
+    }
 }
 
 TEST_F(LinePlansStore, PlansOfEveryModeGoIntoThePlanTable) {

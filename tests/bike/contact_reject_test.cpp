@@ -153,6 +153,49 @@ TEST(ContactReject, AFlooredRejectSkipsOnlyWhatGivesNothingAboveTheFloor) {
     EXPECT_GT(apart, 50000);
 }
 
+// Beside the face under the ring's lowest point the triangles of the walks lie
+// nearly level with it: a table of wheels (upright and leaning) over
+// triangles whose edge lies some way along the ground from under that point,
+// tilted a little either way, with floors swept through the band where the
+// kernel passes them over by a bound on the disc's distance. Where the full
+// test finds a depth above the floor, the floored one gives it bit for bit;
+// elsewhere nothing above the floor.
+TEST(ContactReject, ADiscFartherThanTheFloorAllowsIsTheOnlyOneSkipped) {
+    const float ring = 1, tube = 0.3f;
+    int exact = 0, skipped = 0;
+    for (float lean : {0.0f, 0.3f, 0.8f, 1.3f})
+        for (float height : {0.02f, 0.12f, 0.27f})
+            for (float along : {0.0f, 0.002f, 0.02f, 0.08f, 0.2f, 0.5f, 0.9f})
+                for (float tilt : {-0.15f, -0.02f, 0.0f, 0.03f, 0.2f}) {
+                    // Axle across x, leaning about z; the ground level with the lowest point less height.
+                    const Vec3f a = {std::cos(lean), std::sin(lean), 0};
+                    const Vec3f c = {500.25f, 100, 300.5f};
+                    float low = c.y - ring * std::cos(lean) - height;
+                    // Edge at z = c.z + along, rising by tilt per foot away from it.
+                    auto at = [&](float x, float dz) { return Vec3f{c.x + x, low + tilt * dz, c.z + along + dz}; };
+                    GeomTriangle t = {{at(-1.5f, 0), at(1.5f, 0), at(0, 2)}};
+                    if (vec_cross(t.p[1] - t.p[0], t.p[2] - t.p[0]).y <= 0) std::swap(t.p[1], t.p[2]);
+                    Vec3f p, n;
+                    float d = geom_torus_triangle_depth(&p, &n, c, a, ring, tube, t);
+                    for (int k = 0; k <= 80; k++) {
+                        float floor = d - 0.06f + k * 0.001f;
+                        if (k == 80) floor = std::nextafter(d, -INFINITY);
+                        Vec3f pf = {}, nf = {};
+                        float df = geom_torus_triangle_depth_above(&pf, &nf, c, a, ring, tube, t, floor);
+                        if (d > floor) {
+                            ASSERT_TRUE(same(df, d) && same(pf, p) && same(nf, n))
+                                << lean << " " << height << " " << along << " " << tilt << " floor " << floor;
+                            exact++;
+                        } else {
+                            ASSERT_LE(df, floor) << lean << " " << height << " " << along << " " << tilt;
+                            skipped += same(df, floor) && d < floor;
+                        }
+                    }
+                }
+    EXPECT_GT(exact, 10000);
+    EXPECT_GT(skipped, 3000) << "the bound passes triangles over";
+}
+
 // A walk over every triangle of the cells under a ball around c, without any
 // reject or cap, the strictly deepest winning; its normal corrected as the walks do.
 template <class Kernel>
@@ -227,6 +270,43 @@ TEST_F(WalkReject, TheWheelWalkFindsWhatAFullWalkFinds) {
         ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << i;
     }
     EXPECT_GT(contacts, 5000);
+}
+
+// The walk passes over cells whose box lies beyond the wheel's reach: an
+// upright wheel over level ground (where the box of the cell under it is as
+// near as the ground), its tyre from just into the ground to just clear of
+// it, over the middle, the side and the corner of a cell, finds what the full
+// walk finds; so does one sunk under the ground deeper than it reaches.
+TEST_F(WalkReject, AWheelAtTheEdgeOfItsReachFindsWhatAFullWalkFinds) {
+    use_ground(2, flat_ground(0.75f));
+    Bike* b = make_bike();
+    int touched = 0, cases = 0;
+    for (int side = 0; side < 2; side++) {
+        WheelContact& w = b->wheels[side];
+        const float reach = w.ring_radius + w.tube_radius;
+        for (Vec3f at : {Vec3f{41, 0, 41}, Vec3f{41, 0, 42.001f}, Vec3f{43.999f, 0, 44.0001f}})
+            for (float heading : {0.0f, 0.6f, 1.5707964f})
+                for (float beyond : {-0.02f, -0.004f, -1e-3f, -1e-4f, 0.0f, 1e-4f, 1e-3f, 0.004f, 0.02f, -2 * reach - 0.1f,
+                                     -3 * reach, -5 * reach}) {
+                    Vec3f a = {std::cos(heading), 0, std::sin(heading)};
+                    Vec3f c = {at.x, 0.75f + reach + beyond, at.z};
+                    dBodySetPosition(w.body, c.x, c.y, c.z);
+                    dMatrix3 r;
+                    dRFrom2Axes(r, a.x, a.y, a.z, 0, 1, 0);
+                    dBodySetRotation(w.body, r);
+                    Vec3f p1 = {}, n1 = {}, p2 = {}, n2 = {};
+                    float d1 = -1, d2 = -1;
+                    int hit = contact_wheel_terrain_deepest(ground->get(), &w, &p1, &n1, &d1);
+                    ASSERT_EQ(hit, reference_wheel(ground->get(), &w, &p2, &n2, &d2))
+                        << at.x << " " << at.z << " " << heading << " " << beyond;
+                    cases++;
+                    if (!hit) continue;
+                    touched++;
+                    ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << heading << " " << beyond;
+                }
+    }
+    EXPECT_GT(touched, cases / 3) << "the tyre reaches the ground";
+    EXPECT_LT(touched, cases * 3 / 4) << "and misses it beyond its reach";
 }
 
 TEST_F(WalkReject, TheSphereWalkFindsWhatAFullWalkFinds) {

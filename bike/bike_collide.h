@@ -52,6 +52,33 @@ int bike_collide_bikes(Bike* a, Bike* b, int online);
 void bike_pairs_begin();
 void bike_pairs_end();
 
+// A bike's frame body position (ft) and the radius (ft) around it within
+// which all its shapes and wheel tori lie, as the pair test measures them.
+struct BikePairReach {
+    dReal frame[3];
+    double reach;
+};
+// The bike's reach in the running pass (one is begun): the numbers
+// bike_collide_bikes compares first.
+BikePairReach bike_pair_reach(Bike* bike);
+
+// The margin of the pair tests' reach checks over the part tests' own
+// bounding tests: it covers their rounding of positions to single precision.
+constexpr double kPairRejectMargin = 1.0 / 16;
+
+// True when the ball of the given radius around p cannot reach any part of
+// the bike whose frame body stands at q with reach q_reach.
+inline bool bike_pair_out_of_reach(const dReal* p, double radius, const dReal* q, double q_reach) {
+    double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+    double reach = radius + q_reach + kPairRejectMargin;
+    return dx * dx + dy * dy + dz * dz >= reach * reach;
+}
+// True when, in the pass these were measured in, bike_collide_bikes(a, b)
+// returns 0 at once and changes nothing: the caller may skip the call.
+inline bool bike_pair_apart(const BikePairReach& a, const BikePairReach& b) {
+    return bike_pair_out_of_reach(a.frame, a.reach, b.frame, b.reach);
+}
+
 // The statues listed in the grid cells within kStatueReach of (x, z), each
 // once, ascending; valid until the next call.
 const DynArray* bike_statues_near(float x, float z);

@@ -28,6 +28,18 @@ constexpr PairPart kPairParts[] = {
 
 constexpr int kFrontEnd = kPartFrontWheel | kPartForkLower;
 
+// The shaped parts of b that the object test meets after b's two wheels, in its order.
+struct MetPart {
+    CollisionShape* BikeAssets::*shape;
+    int body;
+};
+constexpr MetPart kMetPart[] = {
+    {&BikeAssets::frame_shape, kBodyFrame},         {&BikeAssets::fork_upper_shape, kBodyForkUpper},
+    {&BikeAssets::fork_lower_shape, kBodyForkLower}, {&BikeAssets::swingarm_shape, kBodySwingarm},
+    {&BikeAssets::rider_shape, kBodyRider},
+};
+constexpr int kMetParts = 5;
+
 // A bike's shapes and wheel tori all lie within this distance of its frame body.
 double bike_reach(const Bike* b) {
     const dReal* f = dBodyGetPosition(b->bodies[kBodyFrame]);
@@ -63,22 +75,43 @@ double reach_of(Bike* b) {
     return b->pair_reach;
 }
 
+// False when the object test of a shape of this radius at (single precision)
+// position `at` against bike b would fail every one of its bounding tests (the
+// two wheels' and each shaped part's, the same numbers compared in the same
+// way): bike_collide_object then returns 0 and changes nothing. Only in a
+// pass; b's parts are measured at its first near meeting in it.
+bool may_meet(Bike* b, float radius, Vec3f at) {
+    if (b->pair_parts_pass != g_pass) {
+        b->pair_parts_pass = g_pass;
+        for (int k = 0; k < 2; k++) {
+            const WheelContact& w = b->wheels[k == 0 ? kWheelFront : kWheelRear];
+            b->pair_wheel_at[k] = phys_vec(dBodyGetPosition(w.body));
+            b->pair_wheel_reach[k] = w.tube_radius + w.ring_radius;
+        }
+        b->pair_part_shaped = 0;
+        for (int k = 0; k < kMetParts; k++) {
+            const CollisionShape* part = b->assets.*kMetPart[k].shape;
+            b->pair_part_at[k] = phys_vec(dBodyGetPosition(b->bodies[kMetPart[k].body]));
+            b->pair_part_radius[k] = part ? part->radius : 0;
+            if (part) b->pair_part_shaped |= 1u << k;
+        }
+    }
+    for (int k = 0; k < 2; k++) {
+        float reach = b->pair_wheel_reach[k] + radius;
+        if (vec_length2(at - b->pair_wheel_at[k]) < reach * reach) return true;
+    }
+    for (int k = 0; k < kMetParts; k++) {
+        if (!(b->pair_part_shaped & (1u << k))) continue;
+        float bound = b->pair_part_radius[k] + radius;
+        if (vec_length2(at - b->pair_part_at[k]) < bound * bound) return true;
+    }
+    return false;
+}
+
 // The frame body's position; in a pass, the copy reach_of kept (the pair
 // loops read it for every pair, each bike's from a body of its own).
 const dReal* frame_of(const Bike* b) {
     return g_pass != 0 && b->pair_reach_pass == g_pass ? b->pair_frame : dBodyGetPosition(b->bodies[kBodyFrame]);
-}
-
-// The margin of the pre-rejects below over the tests' own bounding tests: it
-// covers their rounding of positions to single precision.
-constexpr double kRejectMargin = 1.0 / 16;
-
-// True when the ball of the given radius around p cannot reach any part of
-// the bike whose frame body stands at q.
-bool out_of_reach(const dReal* p, double radius, const dReal* q, double b_reach) {
-    double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
-    double reach = radius + b_reach + kRejectMargin;
-    return dx * dx + dy * dy + dz * dz >= reach * reach;
 }
 
 float frame_speed2(const Bike* b) { return vec_length2(phys_vec(dBodyGetLinearVel(b->bodies[kBodyFrame]))); }
@@ -103,13 +136,22 @@ void bike_pairs_begin() {
 
 void bike_pairs_end() { g_pass = 0; }
 
+BikePairReach bike_pair_reach(Bike* b) {
+    BikePairReach r;
+    r.reach = reach_of(b);
+    const dReal* f = frame_of(b);
+    for (int i = 0; i < 3; i++) r.frame[i] = f[i];
+    return r;
+}
+
 int bike_collide_bikes(Bike* a, Bike* b, int online) {
     int32_t tick = g_race.tick;
     // Bikes, or parts, that cannot reach each other would fail every bounding
     // test of the part tests below: they are passed over at once.
-    double reach_b = reach_of(b), reach_a = reach_of(a);
-    const dReal* frame_b = frame_of(b);
-    if (out_of_reach(frame_of(a), reach_a, frame_b, reach_b)) return 0;
+    const BikePairReach far_b = bike_pair_reach(b);
+    if (bike_pair_apart(bike_pair_reach(a), far_b)) return 0;
+    const dReal* frame_b = far_b.frame;
+    double reach_b = far_b.reach;
     // A bike meeting several others in one tick gets joints only at its first
     // meeting; springs after that keep the physics islands small.
     int mode = a->last_bike_contact_tick == tick || b->last_bike_contact_tick == tick ? kPairSpring : kPairJoint;
@@ -118,7 +160,11 @@ int bike_collide_bikes(Bike* a, Bike* b, int online) {
         CollisionShape* shape = a->assets.*p.shape;
         if (!shape) continue;
         dBodyID body = a->bodies[p.body];
-        if (out_of_reach(dBodyGetPosition(body), shape->radius, frame_b, reach_b)) continue;
+        const dReal* at = dBodyGetPosition(body);
+        if (bike_pair_out_of_reach(at, shape->radius, frame_b, reach_b)) continue;
+        // In a pass b's parts were measured: a part that fails all their
+        // bounding tests is not posed and tested.
+        if (g_pass != 0 && !may_meet(b, shape->radius, phys_vec(at))) continue;
         int bits = bike_collide_object(b, shape, body, shape_pose_of_body(body), mode, online && p.reported_online);
         r |= bits;
         if (bits) s |= p.bit;

@@ -6,6 +6,7 @@
 #include "engine/race_state.h"
 #include "engine/render_options.h"
 #include "engine/rng.h"
+#include "world/terrain_height_rule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,26 +103,27 @@ float roost_uniform() { return float(rng_next() >> 8) * (1.0f / 16777216.0f); }
 
 void roost_pool_reset() {
     RoostPool& p = g_roost;
+    // The stack's top is the first sprite.
     for (int i = 0; i < kRoostParticles; i++) {
-        RoostParticle& n = p.nodes[i];
-        n.sprite = i < g_objects.billboards.count ? i : -1;
-        n.next = i + 1 < kRoostParticles ? &p.nodes[i + 1] : nullptr;
-        if (Billboard* s = sprite_of(&n)) s->texture = 0;
+        int32_t sprite = i < g_objects.billboards.count ? i : -1;
+        p.free_sprites[kRoostParticles - 1 - i] = sprite;
+        if (sprite >= 0) track_billboard(sprite)->texture = 0;
     }
-    p.free_list = &p.nodes[0];
-    p.live_list = nullptr;
+    p.free_count = kRoostParticles;
     p.live_count = 0;
 }
 
 int roost_spawn(Vec3f position, Vec3f velocity, const RoostType* type) {
     RoostPool& p = g_roost;
-    RoostParticle* n = p.free_list;
-    if (!n) return 0;
-    p.free_list = n->next;
-    n->type = *type;
-    n->position = position;
-    n->velocity = velocity;
-    if (Billboard* s = sprite_of(n)) {
+    if (p.free_count == 0) return 0;
+    RoostParticle& n = p.live[p.live_count++];
+    n.sprite = p.free_sprites[--p.free_count];
+    n.position = position;
+    n.velocity = velocity;
+    n.drag = type->drag;
+    n.grow = type->grow;
+    std::copy(type->fade, type->fade + 4, n.fade);
+    if (Billboard* s = sprite_of(&n)) {
         s->x = position.x;
         s->y = position.y;
         s->z = position.z;
@@ -130,40 +132,78 @@ int roost_spawn(Vec3f position, Vec3f velocity, const RoostType* type) {
         s->texture = type->texture;
         std::copy(type->colour, type->colour + 4, s->tint);
     }
-    n->next = p.live_list;
-    p.live_list = n;
-    p.live_count++;
     return 1;
 }
 
 void roost_update() {
     RoostPool& p = g_roost;
-    RoostParticle** link = &p.live_list;
-    while (RoostParticle* n = *link) {
-        const RoostType& t = n->type;
-        n->position = n->position + n->velocity * kDt;
-        n->velocity = n->velocity - n->velocity * (kDt * t.drag);
-        n->velocity.y -= 32 * kDt;
-        Billboard* s = sprite_of(n);
+    const int count = p.live_count, freed_from = p.free_count;
+    // The sprites' list does not change here; read once, as the byte stores
+    // to the tints below would have it read again for every particle.
+    Billboard* const sprites = vorn_array_items<Billboard>(&g_objects.billboards);
+    const int32_t sprite_count = g_objects.billboards.count;
+    // The ground's grid, copied for the walk: ground_height's rule inlined.
+    const GroundCells ground = g_bike_ground ? *g_bike_ground : GroundCells{};
+    auto sample = [&ground](int32_t x, int32_t z) { return ground_sample(&ground, x, z); };
+    RoostParticle* const live = p.live;
+    int32_t* const freed = p.free_sprites;
+    int kept = 0, free_count = freed_from;
+    constexpr float kFall = 32 * kDt;
+    constexpr int kAhead = 8;
+    // Each particle's flight is its own, so the row is walked oldest first;
+    // only the order in which landed ones are freed follows newest first.
+    for (int i = 0; i < count; i++) {
+        // A particle's sprite lies wherever the pool handed it out: fetched ahead.
+        if (i + kAhead < count) {
+            int32_t ahead = live[i + kAhead].sprite;
+            if (ahead >= 0 && ahead < sprite_count) __builtin_prefetch(&sprites[ahead], 1);
+        }
+        // Component by component, as the vector operations compute them, in
+        // registers (a record put together in memory and read back whole
+        // stalls on every particle).
+        const RoostParticle& n = live[i];
+        const float lost = kDt * n.drag;
+        float px = n.position.x + n.velocity.x * kDt;
+        float py = n.position.y + n.velocity.y * kDt;
+        float pz = n.position.z + n.velocity.z * kDt;
+        float vx = n.velocity.x - n.velocity.x * lost;
+        float vy = n.velocity.y - n.velocity.y * lost;
+        float vz = n.velocity.z - n.velocity.z * lost;
+        vy -= kFall;
+        const int32_t sprite = n.sprite;
+        Billboard* s = sprite >= 0 && sprite < sprite_count ? &sprites[sprite] : nullptr;
         if (s) {
-            s->x = n->position.x;
-            s->y = n->position.y;
-            s->z = n->position.z;
-            s->height += t.grow * kDt;
-            for (int c = 0; c < 4; c++) s->tint[c] = uint8_t(std::clamp(int(s->tint[c]) + int(t.fade[c]), 0, 255));
+            s->x = px;
+            s->y = py;
+            s->z = pz;
+            s->height += n.grow * kDt;
+            for (int c = 0; c < 4; c++) s->tint[c] = uint8_t(std::clamp(int(s->tint[c]) + int(n.fade[c]), 0, 255));
         }
         // Landed, or lost its numbers (dirt thrown by a blown-up bike): back to the pool.
-        bool landed = n->velocity.y < 0 && ground_height(g_bike_ground, n->position.x, n->position.z) > n->position.y;
-        if (landed || !phys_finite(n->position) || !phys_finite(n->velocity)) {
+        bool landed = vy < 0 && (ground.heights ? terrain_height_rule(px, pz, ground.cell, sample) : 0.0f) > py;
+        bool finite = phys_finite({px, py, pz}) && phys_finite({vx, vy, vz});
+        if (landed || !finite) {
             if (s) s->texture = 0;
-            *link = n->next;
-            n->next = p.free_list;
-            p.free_list = n;
-            p.live_count--;
+            freed[free_count++] = sprite;
             continue;
         }
-        link = &n->next;
+        RoostParticle& k = live[kept++];
+        if (&k != &n) {
+            k.drag = n.drag;
+            k.grow = n.grow;
+            std::copy(n.fade, n.fade + 4, k.fade);
+            k.sprite = sprite;
+        }
+        k.position.x = px;
+        k.position.y = py;
+        k.position.z = pz;
+        k.velocity.x = vx;
+        k.velocity.y = vy;
+        k.velocity.z = vz;
     }
+    p.live_count = kept;
+    p.free_count = free_count;
+    std::reverse(freed + freed_from, freed + free_count);
 }
 
 void roost_emit_wheel(WheelContact* w, int fresh, int rounds, float spread) {

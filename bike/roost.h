@@ -15,25 +15,32 @@
 
 constexpr int kRoostParticles = kParticleSprites;
 
+// A particle in the air: what one tick of its flight needs, in a short
+// record so that the update walks the pool in one stream.
 struct RoostParticle {
     Vec3f position;  // world, ft
     Vec3f velocity;  // ft/s
+    float drag;      // of the roost type that made it: share of the velocity lost per second
+    float grow;      // its sprite's growth, ft/s
+    int8_t fade[4];  // its sprite's tint change per tick (r, g, b, a)
     int32_t sprite;  // its billboard, -1 without one (no track loaded at the reset)
-    RoostType type;  // a copy of the roost type that made it
-    RoostParticle* next;  // free list or live list
 };
 
+// The particles in the air in a row, oldest first (a new one goes at the end;
+// an update keeps the order of those left), and the sprites of the free ones
+// as a stack: the one on top, the last one freed, is used next. A particle
+// that lands goes on top in the order newest to oldest.
 struct RoostPool {
-    RoostParticle nodes[kRoostParticles];
-    RoostParticle* free_list;
-    RoostParticle* live_list;
+    RoostParticle live[kRoostParticles];  // [0, live_count)
     int32_t live_count;
+    int32_t free_sprites[kRoostParticles];  // [0, free_count), the top at the end; -1: none
+    int32_t free_count;
 };
 
 extern RoostPool g_roost;
 
-// Every particle back in the free list (in pool order), the live list empty,
-// every particle sprite hidden. Node i shows sprite i when the track has it.
+// Every particle free, none in the air, every particle sprite hidden. The
+// free ones are used in sprite order; sprites the track lacks count as -1.
 void roost_pool_reset();
 // Dirt from both wheels of a bike; fresh = this tick's collision step computed
 // its wheel contacts (0 for a replayed or remote bike, whose contact is probed

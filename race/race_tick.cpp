@@ -35,6 +35,8 @@ struct SpeedEntry {
 // The lists of one tick; kept here so that a tick allocates nothing. The
 // bikes present stay the same from the collisions to the riders' step.
 SpeedEntry g_by_speed[kRiderSlots];
+BikePairReach g_slot_reach[kRiderSlots];  // by slot
+BikePairReach g_pair_reach[kRiderSlots];  // of g_by_speed's bikes, in its order
 int32_t g_present[kRiderSlots];
 int g_present_count = 0;
 
@@ -65,6 +67,11 @@ Bike* local_bike() {
 // other such bike, the faster one of each pair first; replayed riders meet nothing.
 void collide_offline() {
     const RaceOps& op = g_race_ops;
+    int simulated = 0;
+    for (int k = 0; k < g_present_count; k++) simulated += !replayed(g_present[k]);
+    // The collision step moves no body: the pair pass starts here, so that
+    // each bike's reach is measured just after its own step, its bodies at hand.
+    bike_pairs_begin();
     int n = 0;
     for (int k = 0; k < g_present_count; k++) {
         int s = g_present[k];
@@ -74,12 +81,19 @@ void collide_offline() {
             continue;
         }
         op.collide_world(b);
+        if (simulated > 1) g_slot_reach[s] = bike_pair_reach(b);
         g_by_speed[n++] = {frame_speed2(b), s};
     }
     sort_by_speed(n);
-    bike_pairs_begin();
+    // Each bike's reach is in a short list: a pair whose reach balls lie
+    // apart is one the pair test would pass over at once, unchanged, so it
+    // is not called (most pairs of a large field).
+    if (n > 1)
+        for (int i = 0; i < n; i++) g_pair_reach[i] = g_slot_reach[g_by_speed[i].slot];
     for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++) op.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
+        for (int j = i + 1; j < n; j++)
+            if (!bike_pair_apart(g_pair_reach[i], g_pair_reach[j]))
+                op.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
     bike_pairs_end();
 }
 

@@ -132,6 +132,79 @@ TEST_F(BikePair, JointsOnlyAtTheFirstMeetingOfATick) {
     phys_world_empty_contacts(world);
 }
 
+// Within a pair pass the pair test passes over what cannot touch: a pair
+// whose reach balls do not meet (the tick does not call it) and the parts
+// that fail every bounding test of the other bike's parts. Neither may lose
+// anything: b is moved away from a, from tyres overlapping to beyond the
+// reach, in steps of 1/32 ft, ahead, beside, above and turned about, and at
+// each step the test in a pass gives what the full test outside one gives
+// (bits and joints), and a pair passed over is one the full test leaves
+// without a contact, a joint, a timer or a dropped line.
+TEST_F(BikePair, WhatAPairPassPassesOverWouldTouchNothing) {
+    struct Case {
+        const char* what;
+        float dx, dy, dz;  // the direction b is moved in
+        float heading;
+    };
+    const Case cases[] = {
+        {"ahead", 0, 0, -1, 0},
+        {"beside", 1, 0, 0, 0},
+        {"turned about, ahead", 0, 0, -1, float(M_PI)},
+        {"above and ahead", 0, 0.6f, -0.8f, 0},
+    };
+    auto fresh = [](Bike* a, Bike* b) {
+        for (Bike* x : {a, b}) {
+            x->last_bike_contact_tick = -1;
+            x->collision_timer = 0;
+            x->held_line_ids[1] = 7;
+        }
+    };
+    for (const Case& c : cases) {
+        Bike* a = shaped_bike(60, 60);
+        Bike* b = shaped_bike(60, 60 - (c.heading != 0 ? nose_to_nose(a) : nose_to_tail(a)), c.heading);
+        set_speed(a, -20);
+        set_speed(b, -6);
+        int apart = 0, touching = 0;
+        for (int step = 0; step < 12 * 32; step++) {
+            fresh(a, b);
+            int full = bike_collide_bikes(a, b, 0);
+            int full_joints = world->pending_joints;
+            bool untouched = b->held_line_ids[1] == 7 && a->collision_timer == 0 && b->last_bike_contact_tick == -1;
+            phys_world_empty_contacts(world);
+            fresh(a, b);
+            bike_pairs_begin();
+            bool passed_over = bike_pair_apart(bike_pair_reach(a), bike_pair_reach(b));
+            int bits = bike_collide_bikes(a, b, 0);
+            bike_pairs_end();
+            ASSERT_EQ(bits, full) << c.what << " step " << step;
+            ASSERT_EQ(world->pending_joints, full_joints) << c.what << " step " << step;
+            phys_world_empty_contacts(world);
+            touching += full != 0;
+            if (passed_over) {
+                apart++;
+                ASSERT_EQ(full, 0) << c.what << " step " << step;
+                ASSERT_EQ(full_joints, 0) << c.what << " step " << step;
+                ASSERT_TRUE(untouched) << c.what << " step " << step;
+            }
+            bike_translate(b, c.dx / 32, c.dy / 32, c.dz / 32);
+        }
+        EXPECT_GT(touching, 0) << c.what;
+        EXPECT_GT(apart, 0) << c.what;
+        for (Bike* x : bikes) bike_free(x);
+        bikes.clear();
+    }
+    // A bike whose numbers are lost is never passed over.
+    Bike* a = shaped_bike(60, 60);
+    Bike* b = shaped_bike(20, 20);
+    bike_pairs_begin();
+    EXPECT_TRUE(bike_pair_apart(bike_pair_reach(a), bike_pair_reach(b)));
+    bike_pairs_end();
+    dBodySetPosition(b->bodies[kBodyFrame], NAN, 0, 20);
+    bike_pairs_begin();
+    EXPECT_FALSE(bike_pair_apart(bike_pair_reach(a), bike_pair_reach(b)));
+    bike_pairs_end();
+}
+
 // Online the remote rider's front end only reports meeting the local bike.
 TEST_F(BikePair, OnlineARemoteFrontWheelPushesNothing) {
     Bike* remote = shaped_bike(60, 60);

@@ -39,14 +39,14 @@ struct Roost : RideFixture {
         g_render = RenderOptions{};
         RideFixture::TearDown();
     }
-    // The pool's lists hold every node exactly once.
+    // The particles in the air and the free ones hold every sprite exactly once.
     static void expect_pool_whole() {
-        std::set<const RoostParticle*> seen;
-        int live = 0;
-        for (const RoostParticle* n = g_roost.live_list; n; n = n->next, live++) ASSERT_TRUE(seen.insert(n).second);
-        for (const RoostParticle* n = g_roost.free_list; n; n = n->next) ASSERT_TRUE(seen.insert(n).second);
+        std::set<int32_t> seen;
+        for (int i = 0; i < g_roost.live_count; i++) ASSERT_TRUE(seen.insert(g_roost.live[i].sprite).second);
+        for (int i = 0; i < g_roost.free_count; i++) ASSERT_TRUE(seen.insert(g_roost.free_sprites[i]).second);
         EXPECT_EQ(int(seen.size()), kRoostParticles);
-        EXPECT_EQ(live, g_roost.live_count);
+        EXPECT_EQ(*seen.begin(), 0);
+        EXPECT_EQ(*seen.rbegin(), kRoostParticles - 1);
     }
     // A wheel on the ground of this tick, its tyre slipping at the given speed.
     static void touch(Bike* b, int wheel, Vec3f slip) {
@@ -68,7 +68,7 @@ TEST_F(Roost, ThePoolRunsDryAndRefills) {
     for (int i = 0; i < kRoostParticles; i++) ASSERT_EQ(roost_spawn({60, 5, 60}, {0, 10, 0}, &t), 1);
     EXPECT_EQ(roost_spawn({60, 5, 60}, {0, 10, 0}, &t), 0) << "an exhausted pool drops the particle";
     EXPECT_EQ(g_roost.live_count, kRoostParticles);
-    const Billboard* s = track_billboard(g_roost.live_list->sprite);
+    const Billboard* s = track_billboard(g_roost.live[g_roost.live_count - 1].sprite);
     EXPECT_EQ(s->texture, 77u);
     EXPECT_EQ(s->height, t.size);
     // Up, then down onto the ground: every one lands and comes back.
@@ -90,7 +90,7 @@ TEST_F(Roost, AParticleFliesGrowsAndFades) {
     t.grow = 4;
     t.fade[3] = -2;
     roost_spawn({60, 5, 60}, {8, 0, 0}, &t);
-    const RoostParticle* p = g_roost.live_list;
+    const RoostParticle* p = &g_roost.live[0];
     const Billboard* s = track_billboard(p->sprite);
     for (int i = 0; i < 64; i++) roost_update();
     EXPECT_NEAR(p->position.x, 64, 1e-3f);
@@ -99,6 +99,28 @@ TEST_F(Roost, AParticleFliesGrowsAndFades) {
     EXPECT_NEAR(s->height, 0.25f + 2, 1e-4f);
     EXPECT_EQ(s->tint[3], 255 - 128);
     EXPECT_EQ(s->tint[0], 255);
+}
+
+// Landed particles free their sprites newest first, so the oldest of them is
+// used again first; those still in the air keep their order.
+TEST_F(Roost, LandedSpritesAreUsedAgainOldestFirst) {
+    RoostType t = roost_type(1);
+    const Vec3f up = {0, 10, 0}, down = {0, -10, 0};
+    const Vec3f high = {60, 50, 60}, low = {60, -50, 60};
+    struct Spawn {
+        Vec3f at, velocity;
+    };
+    const Spawn first[] = {{low, down}, {high, up}, {low, down}, {high, up}, {low, down}};
+    for (const Spawn& s : first) ASSERT_EQ(roost_spawn(s.at, s.velocity, &t), 1);
+    roost_update();
+    ASSERT_EQ(g_roost.live_count, 2);
+    EXPECT_EQ(g_roost.live[0].sprite, 1);
+    EXPECT_EQ(g_roost.live[1].sprite, 3);
+    for (int i = 0; i < 4; i++) ASSERT_EQ(roost_spawn(high, up, &t), 1);
+    const int32_t want[] = {1, 3, 0, 2, 4, 5};
+    ASSERT_EQ(g_roost.live_count, 6);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(g_roost.live[i].sprite, want[i]) << i;
+    expect_pool_whole();
 }
 
 TEST_F(Roost, WhatAWheelThrows) {
@@ -127,9 +149,10 @@ TEST_F(Roost, WhatAWheelThrows) {
         if (!c.grounded) b->wheels[kWheelRear].depth = 0;
         roost_emit_wheel(&b->wheels[kWheelRear], 1, c.mode == 2 ? 2 : 1, 2 * float(M_PI));
         EXPECT_EQ(g_roost.live_count, c.want) << c.what;
-        for (const RoostParticle* n = g_roost.live_list; n; n = n->next) {
-            EXPECT_TRUE(phys_finite(n->position) && phys_finite(n->velocity)) << c.what;
-            EXPECT_LT(vec_length(n->position - b->wheels[kWheelRear].point), 2.5f) << c.what;
+        for (int i = 0; i < g_roost.live_count; i++) {
+            const RoostParticle& n = g_roost.live[i];
+            EXPECT_TRUE(phys_finite(n.position) && phys_finite(n.velocity)) << c.what;
+            EXPECT_LT(vec_length(n.position - b->wheels[kWheelRear].point), 2.5f) << c.what;
         }
     }
 }

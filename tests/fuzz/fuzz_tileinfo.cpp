@@ -50,12 +50,12 @@ float number_at(const uint8_t* data, size_t size, size_t i) {
 }
 
 void check_pool() {
-    int nodes = 0, live = 0;
-    for (const RoostParticle* n = g_roost.live_list; n; n = n->next, live++, nodes++)
-        if (nodes > kRoostParticles || !std::isfinite(n->position.x) || !std::isfinite(n->velocity.y)) std::abort();
-    for (const RoostParticle* n = g_roost.free_list; n; n = n->next, nodes++)
-        if (nodes > kRoostParticles) std::abort();
-    if (nodes != kRoostParticles || live != g_roost.live_count) std::abort();
+    if (g_roost.live_count < 0 || g_roost.free_count < 0 || g_roost.live_count + g_roost.free_count != kRoostParticles)
+        std::abort();
+    for (int i = 0; i < g_roost.live_count; i++) {
+        const RoostParticle& n = g_roost.live[i];
+        if (!std::isfinite(n.position.x) || !std::isfinite(n.velocity.y)) std::abort();
+    }
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ void full_throttle() {
     }
 }
 
+// The sprites of the pool, in the air and free, each counted once.
 int pool_nodes() {
-    std::set<const RoostParticle*> seen;
-    for (const RoostParticle* n = g_roost.live_list; n && seen.size() <= size_t(kRoostParticles); n = n->next) seen.insert(n);
-    for (const RoostParticle* n = g_roost.free_list; n && seen.size() <= size_t(kRoostParticles); n = n->next) seen.insert(n);
-    return int(seen.size());
+    std::set<int32_t> seen;
+    for (int i = 0; i < g_roost.live_count; i++) seen.insert(g_roost.live[i].sprite);
+    for (int i = 0; i < g_roost.free_count; i++) seen.insert(g_roost.free_sprites[i]);
+    return g_roost.live_count + g_roost.free_count == kRoostParticles ? int(seen.size()) : -1;
 }
 
 TEST_F(RaceWorld, ACrashedRiderIsBackOnItsBikeAfterTheCountdown) {
@@ -68,12 +69,13 @@ TEST_F(RaceWorld, SpinningTyresThrowRoostOntoTheParticleSprites) {
     EXPECT_GT(most, 50);
     EXPECT_EQ(pool_nodes(), kRoostParticles);
     // Every live particle shows on its own sprite where it flies.
-    for (const RoostParticle* n = g_roost.live_list; n; n = n->next) {
-        ASSERT_GE(n->sprite, 0);
-        ASSERT_LT(n->sprite, kParticleSprites);
-        const Billboard* s = track_billboard(n->sprite);
-        ASSERT_EQ(s->x, n->position.x);
-        ASSERT_EQ(s->z, n->position.z);
+    for (int i = 0; i < g_roost.live_count; i++) {
+        const RoostParticle& n = g_roost.live[i];
+        ASSERT_GE(n.sprite, 0);
+        ASSERT_LT(n.sprite, kParticleSprites);
+        const Billboard* s = track_billboard(n.sprite);
+        ASSERT_EQ(s->x, n.position.x);
+        ASSERT_EQ(s->z, n.position.z);
     }
     // A new race starts with no dirt in the air.
     reset({kSlotRobot});

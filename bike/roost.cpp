@@ -145,6 +145,7 @@ void roost_update() {
     // The ground's grid, copied for the walk: ground_height's rule inlined.
     const GroundCells ground = g_bike_ground ? *g_bike_ground : GroundCells{};
     auto sample = [&ground](int32_t x, int32_t z) { return ground_sample(&ground, x, z); };
+    const float inv_cell = 1.0f / ground.cell;  // the rule's own reciprocal, once for the walk
     RoostParticle* const live = p.live;
     int32_t* const freed = p.free_sprites;
     int kept = 0, free_count = freed_from;
@@ -180,7 +181,7 @@ void roost_update() {
             for (int c = 0; c < 4; c++) s->tint[c] = uint8_t(std::clamp(int(s->tint[c]) + int(n.fade[c]), 0, 255));
         }
         // Landed, or lost its numbers (dirt thrown by a blown-up bike): back to the pool.
-        bool landed = vy < 0 && (ground.heights ? terrain_height_rule(px, pz, ground.cell, sample) : 0.0f) > py;
+        bool landed = vy < 0 && (ground.heights ? terrain_height_rule_inv(px, pz, inv_cell, sample) : 0.0f) > py;
         bool finite = phys_finite({px, py, pz}) && phys_finite({vx, vy, vz});
         if (landed || !finite) {
             if (s) s->texture = 0;

@@ -55,6 +55,8 @@ void phys_close() {
 // of a tick (a crashed bike with its tethers and a neighbour's contacts) and
 // bytes of the world step's working memory.
 constexpr int kGroupJointsPerBike = 48;
+constexpr int kReserveRound = 1024;
+static_assert(kReserveRound % kGroupJoints == 0);
 constexpr unsigned kStepBytesPerBike = 32 * 1024;
 
 namespace {
@@ -158,6 +160,7 @@ void phys_joint_destroy(PhysWorld* w, dJointID joint) {
 dJointGroupID phys_tick_group(PhysWorld* w) {
     int i = std::min(w->pending_joints / kGroupJoints, kMaxGroups - 1);
     while (w->group_count <= i) w->groups[w->group_count++] = dJointGroupCreate(0);
+    w->used_groups = std::max(w->used_groups, i + 1);
     return w->groups[i];
 }
 
@@ -170,8 +173,10 @@ dJointID phys_contact_create(PhysWorld* w, const dContact* contact) {
 void phys_group_joint_added(PhysWorld* w) { w->pending_joints++; }
 
 void phys_world_empty_contacts(PhysWorld* w) {
-    // The last joints first, as one group would destroy them.
-    for (int i = w->group_count - 1; i >= 0; i--) dJointGroupEmpty(w->groups[i]);
+    // The last joints first, as one group would destroy them. The groups
+    // beyond the used ones hold nothing.
+    for (int i = w->used_groups - 1; i >= 0; i--) dJointGroupEmpty(w->groups[i]);
+    w->used_groups = 0;
     w->pending_joints = 0;
 }
 
@@ -188,8 +193,11 @@ void phys_world_reserve(PhysWorld* w, int bikes) {
     step_blocks_reserve(size_t(reserve.reserve_minimum) * 2);
     // A group keeps the memory of its joints when emptied: groups filled now
     // and emptied leave the room for a tick's worth of joints. They are filled
-    // with motors, the largest joints a tick makes, so that any mix fits.
-    int groups = std::min((bikes * kGroupJointsPerBike + kGroupJoints - 1) / kGroupJoints, kMaxGroups);
+    // with motors, the largest joints a tick makes, so that any mix fits. The
+    // room is rounded up to whole kReserveRound joints, which leaves a small
+    // race plenty to spare.
+    int joints = (bikes * kGroupJointsPerBike + kReserveRound - 1) / kReserveRound * kReserveRound;
+    int groups = std::min(joints / kGroupJoints, kMaxGroups);
     for (int i = 0; i < groups * kGroupJoints; i++) {
         dJointCreateAMotor(w->world, phys_tick_group(w));
         phys_group_joint_added(w);

@@ -23,17 +23,21 @@ constexpr double kGravity = 32.0;  // ft/s^2, toward -y
 constexpr int kSoftContactMode = dContactApprox1_1 | dContactApprox1_2 | dContactSoftERP | dContactSoftCFM;
 static_assert(kSoftContactMode == 0x3018);
 
-// The library empties a group of more than 1024 joints through a list it
-// allocates; a tick's joints go into groups of at most that many instead.
-constexpr int kGroupJoints = 1024;
-constexpr int kMaxGroups = 32;  // the last one takes whatever comes beyond
+// A tick's joints go into small groups, filled in order. Emptying a group
+// walks every block of memory it ever held, so a group is kept to a few
+// blocks and a tick empties only the groups it used. (The library would
+// also empty a group of more than 1024 joints through a list it allocates.)
+constexpr int kGroupJoints = 64;
+constexpr int kMaxGroups = 512;  // the last one takes whatever comes beyond
 
 struct PhysWorld {
     dWorldID world;
-    // The tick's joint groups, filled in order: joint i goes into group
-    // i / kGroupJoints. group_count of them are made; more on demand.
+    // The tick's joint groups: joint i goes into group i / kGroupJoints.
+    // group_count of them are made; more on demand. used_groups: groups
+    // 0 .. used_groups - 1 were handed out since they were last emptied.
     dJointGroupID groups[kMaxGroups];
     int32_t group_count;
+    int32_t used_groups;
     int32_t pending_joints;  // joints put into the groups since they were last emptied
     int32_t forced_empties;  // times a bike free found joints still pending
     // Bodies and lasting joints made through phys_body_create / phys_joint_made

@@ -439,6 +439,27 @@ TEST(PhysWorld, SoftContactConversion) {
     EXPECT_EQ(kSoftContactMode, 0x3018);
 }
 
+TEST(PhysWorld, JointsOverSeveralGroupsAllGoWhenEmptied) {
+    PhysWorld* w = phys_world_create();
+    phys_world_reserve(w, 4);
+    const int reserved_groups = w->group_count;
+    dBodyID body = phys_body_create(w);
+    dContact c = phys_soft_contact_at({0, 0, 0}, {0, 1, 0}, 0.01f, 1, 2500, 250);
+    for (int tick = 0; tick < 2; tick++) {
+        // Three groups filled exactly, then a motor that opens the fourth.
+        for (int i = 0; i < 3 * kGroupJoints; i++) dJointAttach(phys_contact_create(w, &c), body, nullptr);
+        dJointAttach(dJointCreateAMotor(w->world, phys_tick_group(w)), body, nullptr);
+        phys_group_joint_added(w);
+        EXPECT_EQ(dBodyGetNumJoints(body), 3 * kGroupJoints + 1);
+        phys_world_empty_contacts(w);
+        EXPECT_EQ(dBodyGetNumJoints(body), 0) << "tick " << tick;
+        EXPECT_EQ(w->pending_joints, 0);
+    }
+    EXPECT_EQ(w->group_count, reserved_groups) << "the reserve made every group those ticks used";
+    phys_body_destroy(w, body);
+    phys_world_destroy(w);
+}
+
 TEST(PhysWorld, LibraryIsDoublePrecisionAndItsAbortsEndTheProgramOurWay) {
     phys_init();
     EXPECT_EQ(dCheckConfiguration("ODE_double_precision"), 1);

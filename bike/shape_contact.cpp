@@ -182,8 +182,10 @@ double posed_reach(CollisionShape* b, Vec3f p) {
     for (int32_t j = 0; j < b->count; j++) {
         const ShapeSphere& s = b->spheres[j];
         double r = vec_length(centre(s) - p) + double(s.radius);
-        if (std::isnan(r)) {
-            reach = HUGE_VAL;  // no numbers to go by: every sphere stays in
+        // No numbers to go by, or a sphere below zero radius (whose pairs
+        // meet by the square of a negative reach): every sphere stays in.
+        if (std::isnan(r) || s.radius < 0) {
+            reach = HUGE_VAL;
             break;
         }
         if (r > reach) reach = r;
@@ -201,6 +203,10 @@ double posed_reach(CollisionShape* b, Vec3f p) {
 // rounding of the centres' differences far from the origin of the track.
 constexpr double kSphereSkipMargin = 1.0 / 16;
 
+// B's spheres a shape_shape pass keeps a list of (those that may meet A at
+// all); a shape with more walks every sphere.
+constexpr int32_t kNearSpheresMax = 256;
+
 int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const ShapePose& pose_a, CollisionShape* b,
                         dBodyID body_b, const ShapePose& pose_b, int mode) {
     float bound = a->radius + b->radius;
@@ -210,16 +216,43 @@ int contact_shape_shape(PhysWorld* w, CollisionShape* a, dBodyID body_a, const S
     // B's spheres as they stand lie within b_reach of B's origin: a sphere of
     // A that cannot reach that ball meets none of them, so B's spheres are
     // passed over for it (the margin covers the rounding of the tests below).
+    // The same holds the other way round: a sphere of B out of reach of A's
+    // ball meets no sphere of A, so only the others are listed and tried, in
+    // their order. A radius below zero (whose pairs meet by the square of a
+    // negative reach) bounds nothing: such a sphere, or shape, is tried in full.
     Vec3f pb = pose_b.position;
     double b_reach = b->posed == 2 ? b->posed_reach : posed_reach(b, pb);
+    int32_t near[kNearSpheresMax];
+    int32_t near_count = -1;  // -1: not listed yet; -2: every sphere is tried
     int hit = 0;
     for (int32_t i = 0; i < a->count; i++) {
         const ShapeSphere& s = a->spheres[i];
         double reach = b_reach + s.radius + kSphereSkipMargin;
         Vec3f d = centre(s) - pb;
-        if (double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z >= reach * reach) continue;
-        for (int32_t j = 0; j < b->count; j++)
-            hit |= contact_sphere_sphere(w, s, body_a, b->spheres[j], body_b, mode, nullptr);
+        if (s.radius >= 0 && double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z >= reach * reach) continue;
+        if (near_count == -1) {
+            Vec3f pa = pose_a.position;
+            double a_reach = a->posed == 2 ? a->posed_reach : posed_reach(a, pa);
+            near_count = -2;
+            if (b->count <= kNearSpheresMax && a_reach < HUGE_VAL && b_reach < HUGE_VAL) {
+                near_count = 0;
+                for (int32_t j = 0; j < b->count; j++) {
+                    const ShapeSphere& t = b->spheres[j];
+                    double r = a_reach + t.radius + kSphereSkipMargin;
+                    Vec3f e = centre(t) - pa;
+                    if (double(e.x) * e.x + double(e.y) * e.y + double(e.z) * e.z >= r * r) continue;
+                    near[near_count++] = j;
+                }
+                if (near_count == 0) return 0;
+            }
+        }
+        if (near_count >= 0) {
+            for (int32_t k = 0; k < near_count; k++)
+                hit |= contact_sphere_sphere(w, s, body_a, b->spheres[near[k]], body_b, mode, nullptr);
+        } else {
+            for (int32_t j = 0; j < b->count; j++)
+                hit |= contact_sphere_sphere(w, s, body_a, b->spheres[j], body_b, mode, nullptr);
+        }
     }
     return hit;
 }
@@ -235,8 +268,21 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
 
     int hit = 0;
     ContactRecord best = {};
+    // Every ring point lies within the ring radius of the centre (and the
+    // nearest point as computed, within its rounding): a sphere farther from
+    // the centre than ring + tube + its radius, with the margin, meets no tyre
+    // sphere, so its nearest point is not sought. Near the origin only, where
+    // that rounding stays far under the margin, and for radii not below zero.
+    bool near_origin = std::fabs(c.x) < kRoundedNear && std::fabs(c.y) < kRoundedNear && std::fabs(c.z) < kRoundedNear &&
+                       wheel->ring_radius >= 0 && wheel->tube_radius >= 0;
+    double wheel_reach = double(wheel->ring_radius) + wheel->tube_radius + kSphereSkipMargin;
     for (int32_t i = 0; i < shape->count; i++) {
         const ShapeSphere& s = shape->spheres[i];
+        if (near_origin && s.radius >= 0) {
+            double r = wheel_reach + s.radius;
+            Vec3f e = centre(s) - c;
+            if (double(e.x) * e.x + double(e.y) * e.y + double(e.z) * e.z >= r * r) continue;
+        }
         Vec3f k = geom_ring_nearest_point(c, a, wheel->ring_radius, centre(s));
         ShapeSphere tyre = {k.x, k.y, k.z, wheel->tube_radius, kTyreMu, kTyreKp, kTyreKd};
         ContactRecord r = {};

@@ -2,6 +2,7 @@
 // the contact geometry, the pair modes and what the bodies feel.
 #include "bike/shape_contact.h"
 
+#include "bike/contact_kernels.h"
 #include "ride_fixture.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,104 @@ TEST_F(ShapeContact, ShapePairsMeetEveryOverlappingSpherePair) {
     }
     std::free(a);
     std::free(b);
+}
+
+
+// The per-sphere bounds inside the shape and wheel tests pass over only
+// spheres that meet nothing: shapes and wheels nudged in 1/512 ft steps
+// across the point where their spheres start to touch give the contacts,
+// joints and wheel records of every pair tried one by one.
+TEST_F(WheelAgainstShape, SphereBoundsKeepEveryTouch) {
+    TestShape row(shp({sphere(0, 0, 0, 0.5f), sphere(1.5f, 0, 0, 0.5f), sphere(3, 0.4f, 0, 0.25f), sphere(4.5f, 0, 0, 0.75f)}));
+    TestShape odd(shp({sphere(0, 0, 0, 0.5f), sphere(2, 0, 0, -1.5f), sphere(0, 1, 0, 0.3f, 1, 0, 0)}));
+    dBodyID body = ball({0, 0, 0});
+    struct Case {
+        const TestShape* a;
+        const TestShape* b;
+        Vec3f at, dir;  // B's origin, then the direction it is nudged in
+        float rot[3][3];
+    };
+    const Case cases[] = {
+        {&row, &row, {6, 0, 0}, {-1, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},    // end to end
+        {&row, &row, {1.5f, 1.2f, 0}, {0, -1, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},  // side by side
+        {&row, &row, {3, 0, 2}, {-0.6f, 0, -0.8f}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},  // crossed
+        {&row, &row, {2, 6, 0}, {0, -1, 0}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},       // standing on it
+        {&row, &odd, {3.2f, 0.6f, 0}, {-1, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},        // a radius below zero
+        {&odd, &row, {-3, 0.5f, 0}, {1, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    };
+    static constexpr float kStill[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float origin[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        CollisionShape* a = c.a->instance();
+        CollisionShape* b = c.b->instance();
+        int touched = 0;
+        for (int step = 0; step < 512; step++) {
+            Vec3f p = c.at + vec_normalize_or(c.dir, {1, 0, 0}) * (step / 512.0f);
+            const float at[3] = {p.x, p.y, p.z};
+            ShapePose pa = shape_pose_of(origin, kStill), pb = shape_pose_of(at, c.rot);
+            shape_move_to_pose(a, pa);
+            shape_move_to_pose(b, pb);
+            int expected = 0;
+            for (int i = 0; i < a->count; i++)
+                for (int j = 0; j < b->count; j++)
+                    expected += contact_sphere_sphere(world, a->spheres[i], body, b->spheres[j], nullptr, kPairReport,
+                                                      nullptr) &&
+                                a->spheres[i].kp > 0 && b->spheres[j].kp > 0;
+            int before = world->pending_joints;
+            contact_shape_shape(world, a, body, pa, b, nullptr, pb, kPairJoint);
+            EXPECT_EQ(world->pending_joints - before, expected) << c.at.x << " step " << step;
+            touched |= expected > 0;
+            phys_world_empty_contacts(world);
+        }
+        EXPECT_TRUE(touched) << c.at.x;
+        std::free(a);
+        std::free(b);
+    }
+
+    // A wheel against a row of spheres passing by it on every side.
+    Bike* bike = make_bike();
+    bike_translate(bike, 50, 20, 50);
+    WheelContact& front = bike->wheels[kWheelFront];
+    Vec3f wc = body_pos(front.body);
+    dVector3 axle;
+    dBodyVectorToWorld(front.body, front.axle.x, front.axle.y, front.axle.z, axle);
+    const Vec3f starts[][2] = {
+        {{0, 0, -2.2f}, {0, 0, 1}},  // ahead, at axle height
+        {{0, 2.2f, 0}, {0, -1, 0}},  // from above
+        {{1.5f, 0, -0.8f}, {-1, 0, 0}},  // beside, towards the hub
+        {{-6, 0.4f, -1.6f}, {1, 0, 0}},
+    };
+    CollisionShape* s = row.instance();
+    for (const auto& start : starts) {
+        int touched = 0;
+        for (int step = 0; step < 512; step++) {
+            Vec3f p = wc + start[0] + start[1] * (step / 512.0f);
+            const float at[3] = {p.x, p.y, p.z};
+            ShapePose pose = shape_pose_identity(at);
+            shape_move_to_pose(s, pose);
+            int expected = 0;
+            float deepest = 0;
+            for (int i = 0; i < s->count; i++) {
+                const ShapeSphere& t = s->spheres[i];
+                Vec3f k = geom_ring_nearest_point(wc, phys_vec(axle), front.ring_radius, {t.x, t.y, t.z});
+                ContactRecord r = {};
+                if (!contact_sphere_sphere(world, sphere(k.x, k.y, k.z, front.tube_radius), front.body, t, nullptr,
+                                           kPairReport, &r))
+                    continue;
+                expected++;
+                deepest = std::fmax(deepest, r.depth);
+            }
+            front.depth = 0;
+            int before = world->pending_joints;
+            EXPECT_EQ(contact_wheel_shape(world, s, nullptr, pose, &front, kPairJoint), expected > 0) << step;
+            EXPECT_EQ(world->pending_joints - before, expected) << step;
+            EXPECT_EQ(front.depth, deepest) << step;
+            touched |= expected > 0;
+            phys_world_empty_contacts(world);
+        }
+        EXPECT_TRUE(touched) << start[0].z;
+    }
+    std::free(s);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "world/terrain_gpu.h"
 #include "world/track.h"
 
-#include "support/gl_frame.h"
+#include "support/gl_track_frame.h"
 
 #include <array>
 #include <cmath>
@@ -22,15 +22,11 @@
 
 // Rabbit Hill is 1024 ft across: in a 640 x 512 window Zoom z shows
 // 1024 / 2^z ft over the window's height.
-struct EditorGl : GlGameFrameTest {
-    TerrainGpu saved_gpu = g_terrain_gpu;
-    RenderOptions saved_render = g_render;
+struct EditorGl : GlTrackFrameTest {
     EditorGl() { width = 640, height = 512; }
     void SetUp() override {
-        GlGameFrameTest::SetUp();
+        GlTrackFrameTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        g_terrain_gpu = terrain_gpu_gl();
-        g_race.frame_width = width, g_race.frame_height = height;
         g_race.frustum_hy = 0.75f, g_race.frustum_hx = 0.75f * float(width) / float(height);
         g_race.pointer_x = 400, g_race.pointer_y = 256;
         edit_panel_reset();
@@ -42,9 +38,7 @@ struct EditorGl : GlGameFrameTest {
             std::free(g_race.track_folder);
             g_race.track_folder = nullptr;
         }
-        g_terrain_gpu = saved_gpu;
-        g_render = saved_render;
-        GlGameFrameTest::TearDown();
+        GlTrackFrameTest::TearDown();
     }
     // The track loaded with a ground texture method (1 software pages, 3
     // pages drawn by the card with ground normal maps) and the editor on it.

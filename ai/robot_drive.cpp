@@ -96,17 +96,10 @@ float horizontal_distance2(Vec3f a, Vec3f b) {
     return dx * dx + dz * dz;
 }
 
-// race_segment_crosses made where the field look can inline it (it runs for
-// every edge of every near bike); the same arithmetic, term for term.
-bool opposite_sides(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
-    auto side = [&](Vec3f c) { return (p.z - q.z) * (c.x - p.x) + (q.x - p.x) * (c.z - p.z) >= 0; };
-    return side(a) != side(b);
-}
-
 // 1 when the ground-plane segments p-q and a-b cross (each one's ends on
 // opposite sides of the other's line).
 bool edges_cross(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
-    return opposite_sides(p, q, a, b) && opposite_sides(a, b, p, q);
+    return race_segment_crosses(p, q, a, b) && race_segment_crosses(a, b, p, q);
 }
 
 // A bike's footprint in the driver: 4 ft wide, from 4 ft behind it to 4 ft
@@ -122,11 +115,14 @@ void footprint_of(Vec3f out[4], const Bike* b, const VelocityFrame& f) {
 // alone, so a footprint made from the same six numbers is the same footprint:
 // each slot keeps the last one made with the numbers it came from, and the
 // robots looking at the field make each bike's once a tick.
+struct CornerBounds {
+    float lo_x, hi_x, lo_z, hi_z;
+};
 struct Footprint {
     VelocityFrame frame;
     Vec3f corners[4];
     bool bounded;  // every corner finite
-    float lo_x, hi_x, lo_z, hi_z;
+    CornerBounds bounds;
 };
 
 // What the field look reads of a slot for every robot: the body its footprint
@@ -139,9 +135,6 @@ struct FootprintMemo {
     const dReal* pos;
     const dReal* vel;
     uint64_t made_from[6];  // position, then linear velocity, bit for bit
-};
-struct CornerBounds {
-    float lo_x, hi_x, lo_z, hi_z;
 };
 FootprintMemo g_memos[kRiderSlots];
 CornerBounds g_bounds[kRiderSlots];
@@ -172,13 +165,14 @@ void bound_corners(Footprint* f) {
     f->bounded = true;
     for (const Vec3f& c : f->corners) f->bounded = f->bounded && std::isfinite(c.x) && std::isfinite(c.z);
     if (!f->bounded) return;
-    f->lo_x = f->hi_x = f->corners[0].x;
-    f->lo_z = f->hi_z = f->corners[0].z;
+    CornerBounds& o = f->bounds;
+    o.lo_x = o.hi_x = f->corners[0].x;
+    o.lo_z = o.hi_z = f->corners[0].z;
     for (const Vec3f& c : f->corners) {
-        f->lo_x = std::min(f->lo_x, c.x);
-        f->hi_x = std::max(f->hi_x, c.x);
-        f->lo_z = std::min(f->lo_z, c.z);
-        f->hi_z = std::max(f->hi_z, c.z);
+        o.lo_x = std::min(o.lo_x, c.x);
+        o.hi_x = std::max(o.hi_x, c.x);
+        o.lo_z = std::min(o.lo_z, c.z);
+        o.hi_z = std::max(o.hi_z, c.z);
     }
 }
 
@@ -217,7 +211,7 @@ void update_slot(int s, const Bike* b) {
     Footprint& f = g_footprints[s];
     make_footprint(&f, b);
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    g_bounds[s] = f.bounded ? CornerBounds{f.lo_x, f.hi_x, f.lo_z, f.hi_z} : CornerBounds{-kInf, kInf, -kInf, kInf};
+    g_bounds[s] = f.bounded ? f.bounds : CornerBounds{-kInf, kInf, -kInf, kInf};
 }
 
 // Footprints whose corner bounds lie this far apart (feet) have no edges that
@@ -225,8 +219,8 @@ void update_slot(int s, const Bike* b) {
 // rounding of the crossing test's products.
 constexpr float kFootprintMargin = 1;
 
-// Footprint a (bounded) and the footprint with bounds b.
-bool footprints_apart(const Footprint& a, const CornerBounds& b) {
+// The corner bounds of two footprints.
+bool footprints_apart(const CornerBounds& a, const CornerBounds& b) {
     return b.lo_x > a.hi_x + kFootprintMargin || b.hi_x < a.lo_x - kFootprintMargin ||
            b.lo_z > a.hi_z + kFootprintMargin || b.hi_z < a.lo_z - kFootprintMargin;
 }
@@ -368,7 +362,7 @@ const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
             pass_over_apart = pass_over_apart && mine.bounded;
         }
         update_slot(s, o);
-        if (pass_over_apart && footprints_apart(mine, g_bounds[s])) continue;
+        if (pass_over_apart && footprints_apart(mine.bounds, g_bounds[s])) continue;
         const Footprint& theirs = g_footprints[s];
         const Vec3f* m = mine.corners;
         const Vec3f* t = theirs.corners;

@@ -85,7 +85,3 @@ int race_finish_gate() {
 
 int race_rider_in_mishap(const Bike* b) { return b->mishap != 0 && !b->finished; }
 
-int race_segment_crosses(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
-    auto side = [&](Vec3f c) { return (p.z - q.z) * (c.x - p.x) + (q.x - p.x) * (c.z - p.z) >= 0; };
-    return side(a) != side(b);
-}

@@ -53,5 +53,9 @@ int race_rider_in_mishap(const Bike* b);
 
 // 1 when the ground-plane points a and b (x and z; y ignored) lie on opposite
 // sides of the line through p and q; a point on the line counts as the
-// non-negative side.
-int race_segment_crosses(Vec3f p, Vec3f q, Vec3f a, Vec3f b);
+// non-negative side. Inline: the robots' field look asks it for every edge
+// of every near bike.
+inline int race_segment_crosses(Vec3f p, Vec3f q, Vec3f a, Vec3f b) {
+    auto side = [&](Vec3f c) { return (p.z - q.z) * (c.x - p.x) + (q.x - p.x) * (c.z - p.z) >= 0; };
+    return side(a) != side(b);
+}

@@ -101,6 +101,15 @@ struct BikeAssets {
     ModelPart* rider_plate_model;
 };
 
+// Where a bike's wheels and shaped parts stand (single precision) and how far
+// each reaches (a wheel's ring + tube, a part's shape radius): what the first
+// tests of the object test compare, measured once while no body moves.
+struct BikeReach {
+    Vec3f at[7];
+    float reach[7];
+    int count;
+};
+
 struct Bike {
     BikeInfo model;  // private copy of the row
     dBodyID bodies[kBikeBodies];
@@ -158,17 +167,9 @@ struct Bike {
     uint32_t pair_reach_pass;
     dReal pair_frame[3];  // the frame body's position in that pass (no body moves in one)
     // For the bounding tests of the other bike's parts against this one, as
-    // measured in the pair pass pair_parts_pass: the positions of its wheels'
-    // bodies and of its shaped parts' bodies (frame, upper fork, lower fork,
-    // swingarm, rider) in single precision, the wheels' torus reach (ring +
-    // tube), the parts' shape radii, and which of those parts have a shape
-    // (bit i for part i).
+    // measured in the pair pass pair_parts_pass.
     uint32_t pair_parts_pass;
-    Vec3f pair_wheel_at[2];
-    float pair_wheel_reach[2];
-    Vec3f pair_part_at[5];
-    float pair_part_radius[5];
-    uint32_t pair_part_shaped;
+    BikeReach pair_parts;
     int32_t mishap;  // 0 none, 1 happened, 2 counted by the auto pilot
     float landing_factor;
     int32_t crash_timer;  // ticks

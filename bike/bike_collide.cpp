@@ -163,17 +163,8 @@ int bike_collide_object_crash(Bike* b, CollisionShape* shape, dBodyID body, cons
     return bits;
 }
 
-namespace {
-
-// Where the wheels and parts stand for the statue pass (no body moves in it),
-// with the reach of each against a statue's shape less its radius.
-struct BikeReach {
-    Vec3f at[2 + std::size(kParts)];
-    float reach[2 + std::size(kParts)];
-    int count;
-};
-
-void bike_reach(const Bike* b, BikeReach* r) {
+void bike_reach_measure(const Bike* b, BikeReach* r) {
+    static_assert(std::size(BikeReach{}.at) == 2 + std::size(kParts));
     r->count = 0;
     for (int w : {kWheelFront, kWheelRear}) {
         const WheelContact& wheel = b->wheels[w];
@@ -188,23 +179,20 @@ void bike_reach(const Bike* b, BikeReach* r) {
     }
 }
 
-// The object test's first tests, each made as the test makes it: false
-// when every one fails, so the object test would touch nothing.
 bool bike_may_meet(const BikeReach& r, Vec3f at, float radius) {
     for (int i = 0; i < r.count; i++)
         if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) return true;
     return false;
 }
 
-}  // namespace
-
 void bike_collide_world(Bike* b) {
     bike_collide_terrain(b);
     const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
     const DynArray* list = bike_statues_near(float(p[0]), float(p[2]));
     const int32_t* items = vorn_array_items<int32_t>(list);
+    // The statue pass moves no body: the wheels and parts are measured once.
     BikeReach reach;
-    bike_reach(b, &reach);
+    bike_reach_measure(b, &reach);
     for (int32_t i = 0; i < list->count; i++) {
         Statue* s = track_statue(items[i]);
         if (!s->shape) continue;

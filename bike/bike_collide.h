@@ -79,6 +79,13 @@ inline bool bike_pair_apart(const BikePairReach& a, const BikePairReach& b) {
     return bike_pair_out_of_reach(a.frame, a.reach, b.frame, b.reach);
 }
 
+// The bike's wheels and shaped parts where they stand now.
+void bike_reach_measure(const Bike* b, BikeReach* r);
+// The object test's first tests, each made as the test makes it, for an
+// object of the given radius at `at`: false when every one fails, so the
+// object test would touch nothing.
+bool bike_may_meet(const BikeReach& r, Vec3f at, float radius);
+
 // The statues listed in the grid cells within kStatueReach of (x, z), each
 // once, ascending; valid until the next call.
 const DynArray* bike_statues_near(float x, float z);

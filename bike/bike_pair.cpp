@@ -28,18 +28,6 @@ constexpr PairPart kPairParts[] = {
 
 constexpr int kFrontEnd = kPartFrontWheel | kPartForkLower;
 
-// The shaped parts of b that the object test meets after b's two wheels, in its order.
-struct MetPart {
-    CollisionShape* BikeAssets::*shape;
-    int body;
-};
-constexpr MetPart kMetPart[] = {
-    {&BikeAssets::frame_shape, kBodyFrame},         {&BikeAssets::fork_upper_shape, kBodyForkUpper},
-    {&BikeAssets::fork_lower_shape, kBodyForkLower}, {&BikeAssets::swingarm_shape, kBodySwingarm},
-    {&BikeAssets::rider_shape, kBodyRider},
-};
-constexpr int kMetParts = 5;
-
 // A bike's shapes and wheel tori all lie within this distance of its frame body.
 double bike_reach(const Bike* b) {
     const dReal* f = dBodyGetPosition(b->bodies[kBodyFrame]);
@@ -83,29 +71,9 @@ double reach_of(Bike* b) {
 bool may_meet(Bike* b, float radius, Vec3f at) {
     if (b->pair_parts_pass != g_pass) {
         b->pair_parts_pass = g_pass;
-        for (int k = 0; k < 2; k++) {
-            const WheelContact& w = b->wheels[k == 0 ? kWheelFront : kWheelRear];
-            b->pair_wheel_at[k] = phys_vec(dBodyGetPosition(w.body));
-            b->pair_wheel_reach[k] = w.tube_radius + w.ring_radius;
-        }
-        b->pair_part_shaped = 0;
-        for (int k = 0; k < kMetParts; k++) {
-            const CollisionShape* part = b->assets.*kMetPart[k].shape;
-            b->pair_part_at[k] = phys_vec(dBodyGetPosition(b->bodies[kMetPart[k].body]));
-            b->pair_part_radius[k] = part ? part->radius : 0;
-            if (part) b->pair_part_shaped |= 1u << k;
-        }
+        bike_reach_measure(b, &b->pair_parts);
     }
-    for (int k = 0; k < 2; k++) {
-        float reach = b->pair_wheel_reach[k] + radius;
-        if (vec_length2(at - b->pair_wheel_at[k]) < reach * reach) return true;
-    }
-    for (int k = 0; k < kMetParts; k++) {
-        if (!(b->pair_part_shaped & (1u << k))) continue;
-        float bound = b->pair_part_radius[k] + radius;
-        if (vec_length2(at - b->pair_part_at[k]) < bound * bound) return true;
-    }
-    return false;
+    return bike_may_meet(b->pair_parts, at, radius);
 }
 
 // The frame body's position; in a pass, the copy reach_of kept (the pair

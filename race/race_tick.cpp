@@ -142,10 +142,11 @@ void collide_online() {
 void spray_roost() {
     int n = g_present_count;
     if (n == 0) return;
-    int first = int(uint32_t(g_race.tick) % uint32_t(n));
-    for (int k = 0; k < n; k++) {
-        int s = g_present[(first + k) % n];
+    int k = int(uint32_t(g_race.tick) % uint32_t(n));
+    for (int left = n; left > 0; left--) {
+        int s = g_present[k];
         g_race_ops.emit_roost(g_race.bikes[s], replayed(s) ? 0 : 1);
+        k = k + 1 < n ? k + 1 : 0;
     }
 }
 

@@ -170,14 +170,6 @@ struct Bike {
     // measured in the pair pass pair_parts_pass.
     uint32_t pair_parts_pass;
     BikeReach pair_parts;
-    // The bike's own parts as its side of the pair test meets the other bike,
-    // in the order of that test, measured with pair_reach: each one's body
-    // position and shape radius (shaped 0: the part has no shape).
-    struct PairPart {
-        dReal at[3];
-        float radius;
-        int32_t shaped;
-    } pair_own[7];
     int32_t mishap;  // 0 none, 1 happened, 2 counted by the auto pilot
     float landing_factor;
     int32_t crash_timer;  // ticks

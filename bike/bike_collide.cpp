@@ -146,6 +146,7 @@ int bike_collide_object_near(Bike* b, CollisionShape* shape, dBodyID body, const
     if ((near & 2) && contact_wheel_shape(w, shape, body, pose, &b->wheels[kWheelRear], mode)) bits |= kPartRearWheel;
     uint32_t entry = 4;  // the reach record's entries: the two wheels, then the shaped parts
     for (const Part& p : kParts) {
+        if ((near & ~(entry - 1)) == 0) break;  // no listed part left
         CollisionShape* part = b->assets.*p.shape;
         if (!part) continue;
         bool listed = near & entry;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <iterator>
 
 namespace {
 
@@ -53,11 +52,6 @@ double bike_reach(const Bike* b) {
 // bike measured in an earlier pass is measured again.
 uint32_t g_pass = 0, g_passes = 0;
 
-static_assert(std::size(kPairParts) == std::size(Bike{}.pair_own));
-
-// In a pass a bike is measured once, all at one time (its bodies at hand
-// while its reach is measured just after its own collision step): its reach,
-// its parts as the other bike's side meets them and its own side's parts.
 double reach_of(Bike* b) {
     if (g_pass == 0) return bike_reach(b);
     if (b->pair_reach_pass != g_pass) {
@@ -65,27 +59,20 @@ double reach_of(Bike* b) {
         b->pair_reach_pass = g_pass;
         const dReal* f = dBodyGetPosition(b->bodies[kBodyFrame]);
         for (int i = 0; i < 3; i++) b->pair_frame[i] = f[i];
-        b->pair_parts_pass = g_pass;
-        bike_reach_measure(b, &b->pair_parts);
-        for (size_t i = 0; i < std::size(kPairParts); i++) {
-            const PairPart& p = kPairParts[i];
-            Bike::PairPart& own = b->pair_own[i];
-            const CollisionShape* shape = b->assets.*p.shape;
-            own.shaped = shape != nullptr;
-            if (!shape) continue;
-            const dReal* at = dBodyGetPosition(b->bodies[p.body]);
-            for (int k = 0; k < 3; k++) own.at[k] = at[k];
-            own.radius = shape->radius;
-        }
     }
     return b->pair_reach;
 }
 
-// The entries of b's reach record (measured in the pass) whose first test of
-// the object test a shape of this radius at (single precision) position `at`
-// passes: the same numbers compared in the same way. With none the object
-// test would return 0 and change nothing.
-uint32_t near_entries(const Bike* b, float radius, Vec3f at) {
+// The entries of b's reach record whose first test in the object test a
+// shape of this radius at (single precision) position `at` passes (the two
+// wheels' and each shaped part's, the same numbers compared in the same way):
+// with none the object test returns 0 and changes nothing. Only in a pass;
+// b's parts are measured at its first near meeting in it.
+uint32_t near_entries(Bike* b, float radius, Vec3f at) {
+    if (b->pair_parts_pass != g_pass) {
+        b->pair_parts_pass = g_pass;
+        bike_reach_measure(b, &b->pair_parts);
+    }
     const BikeReach& r = b->pair_parts;
     uint32_t near = 0;
     for (int i = 0; i < r.count; i++)
@@ -141,24 +128,17 @@ int bike_collide_bikes(Bike* a, Bike* b, int online) {
     // meeting; springs after that keep the physics islands small.
     int mode = a->last_bike_contact_tick == tick || b->last_bike_contact_tick == tick ? kPairSpring : kPairJoint;
     int r = 0, s = 0;
-    for (size_t i = 0; i < std::size(kPairParts); i++) {
-        const PairPart& p = kPairParts[i];
+    for (const PairPart& p : kPairParts) {
+        CollisionShape* shape = a->assets.*p.shape;
+        if (!shape) continue;
         dBodyID body = a->bodies[p.body];
-        CollisionShape* shape;
+        const dReal* at = dBodyGetPosition(body);
+        if (bike_pair_out_of_reach(at, shape->radius, frame_b, reach_b)) continue;
+        // In a pass b's parts were measured: a part that fails all their
+        // bounding tests is not posed, and those of b's parts it cannot reach
+        // are not tried.
         uint32_t near = ~0u;
-        if (g_pass == 0) {
-            shape = a->assets.*p.shape;
-            if (!shape || bike_pair_out_of_reach(dBodyGetPosition(body), shape->radius, frame_b, reach_b)) continue;
-        } else {
-            // In a pass both bikes were measured: a part that fails all the
-            // bounding tests of b's parts is not posed, and b's parts it
-            // cannot reach are not tried.
-            const Bike::PairPart& own = a->pair_own[i];
-            if (!own.shaped || bike_pair_out_of_reach(own.at, own.radius, frame_b, reach_b)) continue;
-            near = near_entries(b, own.radius, phys_vec(own.at));
-            if (near == 0) continue;
-            shape = a->assets.*p.shape;
-        }
+        if (g_pass != 0 && (near = near_entries(b, shape->radius, phys_vec(at))) == 0) continue;
         int bits = bike_collide_object_near(b, shape, body, shape_pose_of_body(body), mode,
                                             online && p.reported_online, near);
         r |= bits;

@@ -149,6 +149,9 @@ struct FieldList {
 };
 FieldList g_field;
 static_assert(kRiderSlots <= 256);
+// While held, g_field and every listed slot's footprint stand for the field
+// as it is: the look neither lists the table again nor reads other bodies.
+bool g_field_held = false;
 
 const FieldList& field_list() {
     FieldList& f = g_field;
@@ -348,11 +351,12 @@ const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
     Vec3f own;
     const Bike* nearest = nullptr;
     float nearest_d2 = 1000000;
-    const FieldList& field = field_list();
+    const bool held = g_field_held;
+    const FieldList& field = held ? g_field : field_list();
     for (int n = 0; n < field.count; n++) {
         const int s = field.slots[n];
         const Bike* o = g_race.bikes[s];
-        if (o == b) continue;
+        if (!o || o == b) continue;
         if (!mine_made) {
             // Made at the first other bike: a robot alone looks at nothing.
             make_footprint(&mine, b);
@@ -361,7 +365,7 @@ const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
             // A footprint with a corner that is not finite is apart from none.
             pass_over_apart = pass_over_apart && mine.bounded;
         }
-        update_slot(s, o);
+        if (!held) update_slot(s, o);
         if (pass_over_apart && footprints_apart(mine.bounds, g_bounds[s])) continue;
         const Footprint& theirs = g_footprints[s];
         const Vec3f* m = mine.corners;
@@ -379,6 +383,18 @@ const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
     }
     return nearest;
 }
+
+void ai_field_hold() {
+    const FieldList& field = field_list();
+    for (int n = 0; n < field.count; n++) update_slot(field.slots[n], g_race.bikes[field.slots[n]]);
+    g_field_held = true;
+}
+
+void ai_field_renew(int s) {
+    if (s >= 0 && s < kRiderSlots && g_race.bikes[s]) update_slot(s, g_race.bikes[s]);
+}
+
+void ai_field_release() { g_field_held = false; }
 
 void ai_speed_control(Bike* b, float v, float target) {
     bool down = crashed(b);

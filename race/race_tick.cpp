@@ -3,6 +3,7 @@
 // tick counter, the demo being recorded and the one being played.
 #include "race/race_tick.h"
 
+#include "ai/robot_drive.h"
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
@@ -161,8 +162,13 @@ void false_start_step(Bike* b) {
     }
 }
 
+// A bike's part of the riders' step moves that bike's bodies and no other's
+// (its crash recovery and restarts included): the robots' field look holds
+// every other bike's footprint, renewed after each bike's own part.
 void riders_step(bool online) {
     const RaceOps& op = g_race_ops;
+    const bool held = g_present_count > 1;
+    if (held) ai_field_hold();
     for (int k = 0; k < g_present_count; k++) {
         int s = g_present[k];
         Bike* b = g_race.bikes[s];
@@ -172,7 +178,9 @@ void riders_step(bool online) {
         if (online && kind == 0) false_start_step(b);
         op.step_bike(b, kind == 1 ? 0 : 1);
         if (!online || kind == 0) op.gates_and_lines(b);
+        if (held) ai_field_renew(s);
     }
+    if (held) ai_field_release();
 }
 
 // Closed (fall state 1) a starting gate leans back by 3 pi / 16; after the

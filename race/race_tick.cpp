@@ -164,7 +164,8 @@ void false_start_step(Bike* b) {
 
 // A bike's part of the riders' step moves that bike's bodies and no other's
 // (its crash recovery and restarts included): the robots' field look holds
-// every other bike's footprint, renewed after each bike's own part.
+// every other bike's footprint, renewed after each bike's own part. The next
+// robots' first reads are asked of the memory while a bike's part runs.
 void riders_step(bool online) {
     const RaceOps& op = g_race_ops;
     const bool held = g_present_count > 1;
@@ -173,6 +174,10 @@ void riders_step(bool online) {
         int s = g_present[k];
         Bike* b = g_race.bikes[s];
         int kind = g_race.control_kind[s];
+        if (k + 2 < g_present_count && g_race.control_kind[g_present[k + 2]] == 2)
+            ai_control_warm_record(g_race.bikes[g_present[k + 2]]);
+        if (k + 1 < g_present_count && g_race.control_kind[g_present[k + 1]] == 2)
+            ai_control_warm_reads(g_race.bikes[g_present[k + 1]]);
         if (kind == 2) op.drive_robot(b);
         if (online && kind == 1) bike_disable(b);
         if (online && kind == 0) false_start_step(b);

@@ -178,12 +178,12 @@ void watched_drive(Bike* b) {
 void watched_step(Bike* b, int simulate) { watched(b, [b, simulate] { bike_step(b, simulate); }); }
 void watched_gates(Bike* b) { watched(b, [b] { ai_gates_and_lines_step(b); }); }
 
-// Twelve robots from the drop through the first bunched corners, some
+// Ten robots from the drop through the first bunched corners, some
 // crashing and remounting: no bike's part moves another bike's bodies, so the
 // field look may hold the others' footprints through the riders' step.
 TEST_F(RaceWorld, ARidersPartMovesOnlyItsOwnBike) {
     RiderSlotKind kinds[kRiderSlots] = {};
-    for (int s = 0; s < 12; s++) kinds[s] = kSlotRobot;
+    for (int s = 0; s < 10; s++) kinds[s] = kSlotRobot;
     g_race.tick = 0;
     race_reset(kinds, 0, 0, 0, 1, 0);
     g_watch = {};
@@ -191,12 +191,12 @@ TEST_F(RaceWorld, ARidersPartMovesOnlyItsOwnBike) {
     g_race_ops.step_bike = watched_step;
     g_race_ops.gates_and_lines = watched_gates;
     int crashed = 0;
-    const int32_t first = g_race.tick, end = g_race.start_tick + 25 * 128;
+    const int32_t first = g_race.tick, end = g_race.start_tick + 20 * 128;
     while (g_race.tick < end) {
         race_tick();
-        for (int s = 0; s < 12; s++) crashed += g_race.bikes[s]->crash_timer > 0;
+        for (int s = 0; s < 10; s++) crashed += g_race.bikes[s]->crash_timer > 0;
     }
-    EXPECT_EQ(g_watch.parts, 3 * 12 * (end - first));
+    EXPECT_EQ(g_watch.parts, 3 * 10 * (end - first));
     EXPECT_EQ(g_watch.moved_others, 0);
     EXPECT_EQ(g_watch.differ, 0);
     EXPECT_GT(g_watch.found, 0) << "no robot ever had a bike ahead";

@@ -14,6 +14,7 @@
 #include "world/terrain_query.h"
 #include "world/track_objects.h"
 #include "platform/vorn_array.h"
+#include "support/body_state.h"
 
 #include <cmath>
 #include <cstdio>
@@ -136,33 +137,21 @@ struct PartWatch {
 };
 PartWatch g_watch;
 
-std::vector<uint64_t> bodies_but(const Bike* except) {
-    std::vector<uint64_t> bits;
-    auto add = [&bits](const dReal* v, int n) {
-        for (int i = 0; i < n; i++) {
-            uint64_t u;
-            std::memcpy(&u, v + i, sizeof u);
-            bits.push_back(u);
-        }
-    };
-    for (const Bike* b : g_race.bikes) {
-        if (!b || b == except) continue;
-        for (dBodyID body : b->bodies) {
-            add(dBodyGetPosition(body), 3);
-            add(dBodyGetQuaternion(body), 4);
-            add(dBodyGetLinearVel(body), 3);
-            add(dBodyGetAngularVel(body), 3);
-        }
-    }
-    return bits;
+std::vector<double> bodies_but(const Bike* except) {
+    std::vector<double> states;
+    for (const Bike* b : g_race.bikes)
+        if (b && b != except) append_body_states(b, &states);
+    return states;
 }
 
 template <class Part>
 void watched(const Bike* b, Part part) {
-    std::vector<uint64_t> before = bodies_but(b);
+    std::vector<double> before = bodies_but(b);
     part();
     g_watch.parts++;
-    g_watch.moved_others += bodies_but(b) != before;
+    std::vector<double> after = bodies_but(b);
+    g_watch.moved_others += after.size() != before.size() ||
+                            std::memcmp(after.data(), before.data(), after.size() * sizeof(double)) != 0;
 }
 
 void watched_drive(Bike* b) {

@@ -91,9 +91,10 @@ float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, 
                    Vec3f n, float limit);
 bool disc_farther_than(Vec3f c, Vec3f w, float ring_r, Vec3f nh, float h, const GeomTriangle& tri, float limit);
 
-// floor: the caller keeps only a depth above it; below, any depth not above it will do.
+// floor: the caller keeps only a depth above it; below, any depth not above
+// it will do. disc: the disc bound is tried (the plane bound always is).
 float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
-                     const GeomTriangle& tri, bool probe, float floor) {
+                     const GeomTriangle& tri, bool probe, float floor, bool disc = true) {
     *point = c;
     *normal = kUp;
     Vec3f n = face_normal(tri);
@@ -116,7 +117,7 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
         if (floor > -INFINITY && tube_r - lowest + kDepthBoundMargin <= floor) return floor;
         // Nor deeper than the tube less the disc's distance from the
         // triangle, the face under the lowest point included.
-        if (!probe && floor > -INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, tube_r - floor))
+        if (disc && !probe && floor > -INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, tube_r - floor))
             return floor;
         if (inside_prism(tri, n, q1)) {
             Vec3f foot = q1 - n * (vec_dot(q1 - p0, n) / nn);
@@ -358,6 +359,11 @@ float geom_torus_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, f
 float geom_torus_triangle_depth_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                       const GeomTriangle& tri, float floor) {
     return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, false, floor);
+}
+
+float geom_torus_triangle_depth_plane_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r,
+                                            float tube_r, const GeomTriangle& tri, float floor) {
+    return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, false, floor, false);
 }
 
 float geom_torus_triangle_probe(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,

@@ -69,6 +69,11 @@ float geom_torus_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, f
 // and this skips the search that could not give one).
 float geom_torus_triangle_depth_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                       const GeomTriangle& tri, float floor);
+// The same with only the bound by the ring's height over the plane tried, not
+// the disc's distance from the triangle: for a triangle the wheel most likely
+// touches (the one under its centre), where the disc bound would only cost.
+float geom_torus_triangle_depth_plane_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r,
+                                            float tube_r, const GeomTriangle& tri, float floor);
 // The same, but 0 wherever the edge and vertex search would be needed: only
 // face contacts, plane crossings, hub-piercing edges and buried wheels.
 float geom_torus_triangle_probe(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,

@@ -8,8 +8,8 @@ constexpr Vec3f kUp = {0, 1, 0};
 // Cell coordinates beyond this are far outside any ground.
 constexpr float kFarthestCell = 1e9f;
 
-bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
-    float a = (centre - reach) / cell, b = (centre + reach) / cell;
+bool axis_range(float centre, float reach, float cell, float inv, int32_t* lo, int32_t* hi) {
+    float a = ground_per_cell(centre - reach, cell, inv), b = ground_per_cell(centre + reach, cell, inv);
     if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
     *lo = int32_t(std::floor(a));
     *hi = int32_t(std::ceil(b));
@@ -52,7 +52,9 @@ const TileType* default_tile() {
 
 bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r) {
     if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return false;
-    return axis_range(c.x, reach, g->cell, &r->x0, &r->x1) && axis_range(c.z, reach, g->cell, &r->z0, &r->z1);
+    const float inv = ground_exact_reciprocal(g->cell);
+    return axis_range(c.x, reach, g->cell, inv, &r->x0, &r->x1) &&
+           axis_range(c.z, reach, g->cell, inv, &r->z0, &r->z1);
 }
 
 float ground_cells_top(const GroundCells* g, const GroundCellRange& r) {
@@ -84,7 +86,8 @@ void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTri
 const TileType* ground_tile_at(const GroundCells* g, float x, float z) {
     if (!g->tile_map || !g->tiles || g->tile_count <= 0) return default_tile();
     int32_t tiles = int32_t(1) << g->size_exponent;
-    float inv = 1.0f / g->cell;
+    float inv = ground_exact_reciprocal(g->cell);
+    if (inv == 0) inv = 1.0f / g->cell;
     float limit = float(tiles - 1);
     float u = x * inv * 0.5f, w = z * inv * 0.5f;
     // Not >= 0 (negative or not a number) is tile 0.

@@ -181,16 +181,12 @@ void bike_reach_measure(const Bike* b, BikeReach* r) {
 }
 
 void bike_reach_bound(BikeReach* r) {
-    // Around the positions' mean, as wide as the farthest position plus the
-    // longest reach (one square root).
-    double m[3] = {0, 0, 0};
-    for (int i = 0; i < r->count; i++) {
-        m[0] += r->at[i].x;
-        m[1] += r->at[i].y;
-        m[2] += r->at[i].z;
-    }
-    double scale = r->count > 0 ? 1.0 / r->count : 0;
-    for (int k = 0; k < 3; k++) r->ball[k] = m[k] * scale;
+    // Around the middle of the first two (a bike's wheels), as wide as the
+    // farthest position plus the longest reach (one square root).
+    const Vec3f a = r->count > 0 ? r->at[0] : Vec3f{0, 0, 0}, b = r->count > 1 ? r->at[1] : a;
+    r->ball[0] = (double(a.x) + b.x) * 0.5;
+    r->ball[1] = (double(a.y) + b.y) * 0.5;
+    r->ball[2] = (double(a.z) + b.z) * 0.5;
     double far2 = 0, reach = 0;
     bool usable = r->count > 0;
     for (int i = 0; i < r->count; i++) {

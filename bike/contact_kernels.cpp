@@ -173,13 +173,14 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
 float edge_distance_bound(Vec3f c, Vec3f ah, float ring_r, Vec3f p, Vec3f e) {
     Vec3f d0 = p - c, d1 = p + e - c;
     float s0 = vec_dot(d0, ah), s1 = vec_dot(d1, ah);
-    float axial = s0 > 0 && s1 > 0 ? std::fmin(s0, s1) : (s0 < 0 && s1 < 0 ? std::fmin(-s0, -s1) : 0);
+    float axial = s0 > 0 && s1 > 0 ? geom_lower(s0, s1) : (s0 < 0 && s1 < 0 ? geom_lower(-s0, -s1) : 0);
     // The parts off the axle move linearly along the segment.
     Vec3f u0 = d0 - ah * s0, u1 = d1 - ah * s1, du = u1 - u0;
     float dd = vec_length2(du);
     float t = dd > kNoLength ? clamp01(-vec_dot(u0, du) / dd) : 0;
     float r_min = std::sqrt(vec_length2(u0 + du * t));
-    float r_max = std::sqrt(std::fmax(vec_length2(u0), vec_length2(u1)));
+    // Squared lengths: no zero below +0.
+    float r_max = std::sqrt(geom_upper(vec_length2(u0), vec_length2(u1)));
     float radial = r_min > ring_r ? r_min - ring_r : (r_max < ring_r ? ring_r - r_max : 0);
     float bound = std::sqrt(axial * axial + radial * radial);
     return bound * (1 - 1.0f / 65536) - 1.0f / 16384;
@@ -234,7 +235,8 @@ float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, 
         if (vv > rr) vp = vp * (ring_r / std::sqrt(vv));
         dist[3 + j] = vec_length(c + vp - tri.p[j]);
     }
-    float found = std::fmin(dist[3], std::fmin(dist[4], dist[5]));
+    // Lengths (no zero below +0), compared only.
+    float found = geom_lower(dist[3], geom_lower(dist[4], dist[5]));
 
     // Then the edges, the most promising first.
     float bound[3];
@@ -285,7 +287,7 @@ float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, 
             nearest[i] = xa;
             dist[i] = da_ring;
         }
-        found = std::fmin(found, dist[i]);
+        found = geom_lower(found, dist[i]);
     }
     int k = 0;
     for (int i = 1; i < 6; i++)

@@ -13,6 +13,13 @@ struct GeomTriangle {
     Vec3f p[3];
 };
 
+// std::fmax and std::fmin without their library calls (which they are under
+// the project's flags): one that is not a number gives way to the other, as
+// there; of two zeros either may come back, so the kernels use them where
+// the sign of a zero cannot count.
+inline float geom_upper(float a, float b) { return a > b || b != b ? a : b; }
+inline float geom_lower(float a, float b) { return a < b || b != b ? a : b; }
+
 // Point of the ring (centre c, axis a, radius R) nearest p. A point on the axis
 // gets a fixed ring point found from trial directions.
 Vec3f geom_ring_nearest_point(Vec3f c, Vec3f a, float ring_r, Vec3f p);

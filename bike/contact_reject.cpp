@@ -6,10 +6,6 @@ namespace {
 
 constexpr float kMargin = 1.0f / 256;
 
-// The larger of a and b, one that is not a number giving way to the other
-// (as fmax, up to the sign of a zero, without its library call).
-float upper(float a, float b) { return a > b || b != b ? a : b; }
-
 }  // namespace
 
 WheelReject geom_wheel_reject(Vec3f c, Vec3f a, float ring_r, float tube_r) {
@@ -39,7 +35,7 @@ bool geom_wheel_triangle_apart_above(const WheelReject& w, const GeomTriangle& t
     // is not a number giving way.
     float f = floor > 0 ? (w.tube_r < floor ? w.tube_r : floor) : 0;
     // Compared only: the sign of a zero top does not count.
-    float top = upper(tri.p[0].y, upper(tri.p[1].y, tri.p[2].y));
+    float top = geom_upper(tri.p[0].y, geom_upper(tri.p[1].y, tri.p[2].y));
     if (top < w.lowest + f - kMargin) return true;
 
     // Beside the wheel: every point of the wheel is within the tube radius of

@@ -60,12 +60,20 @@ bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRan
 float ground_cells_top(const GroundCells* g, const GroundCellRange& r) {
     int32_t n = g->samples;
     int32_t i0 = clamp_index(r.x0, n), i1 = clamp_index(r.x1, n), j0 = clamp_index(r.z0, n), j1 = clamp_index(r.z1, n);
-    float top = -INFINITY;
+    // Two running maxima, every other sample each, for a shorter chain: the
+    // same highest value (of two zeros either sign may come back; callers
+    // only compare it).
+    float top = -INFINITY, other = -INFINITY;
     for (int32_t j = j0; j <= j1; j++) {
         const float* row = g->heights + int64_t(j) * n;
-        for (int32_t i = i0; i <= i1; i++) top = row[i] > top ? row[i] : top;
+        int32_t i = i0;
+        for (; i < i1; i += 2) {
+            top = row[i] > top ? row[i] : top;
+            other = row[i + 1] > other ? row[i + 1] : other;
+        }
+        if (i == i1) top = row[i] > top ? row[i] : top;
     }
-    return top;
+    return other > top ? other : top;
 }
 
 Vec3f ground_contact_normal(Vec3f n) {

@@ -1,6 +1,8 @@
 // N riders on the default track after a race reset, raced by whole race
-// ticks: each tick is timed as the main loop runs it, its steps through the
-// tick's step observer, and the physics library's world step on its own.
+// ticks: each tick is timed as the main loop runs it, and the physics
+// library's world step on its own. The steps are timed through the tick's
+// step observer in every other tick only, so that the observer's own clock
+// readings are not counted in the whole ticks set against the world step.
 // Prints microseconds per tick and per rider (real time has 7812.5 per tick),
 // the share of each step, the whole tick against the world step alone,
 // allocations per tick and a digest of the final body states, so that a
@@ -67,7 +69,8 @@ bool world_ready() {
     return ok;
 }
 
-// Time spent in each step of the tick, and in the world step alone.
+// Time spent in each step of the tick (observed ticks), and in the world
+// step alone (whole ticks).
 Clock::duration g_step_time[kTickDone + 1];
 Clock::duration g_world_step_time;
 Clock::time_point g_step_start;
@@ -77,14 +80,15 @@ bool g_timing = false;
 void step_begun(int step) {
     Clock::time_point now = Clock::now();
     if (g_timing && g_step > 0) g_step_time[g_step] += now - g_step_start;
-    g_step = step;
+    // The time between ticks belongs to no step.
+    g_step = step == kTickDone ? 0 : step;
     g_step_start = now;
 }
 
 void timed_world_step(PhysWorld* w) {
     Clock::time_point t0 = Clock::now();
     dWorldStep(w->world, kTick);
-    if (g_timing) g_world_step_time += Clock::now() - t0;
+    g_world_step_time += Clock::now() - t0;
     phys_world_empty_contacts(w);
 }
 
@@ -213,40 +217,59 @@ void BM_RaceTick(benchmark::State& state) {
         return;
     }
     g_race.start_tick = 64;  // the gates drop at once
+    // Whole ticks run the tick's own operations but the world step's timer;
+    // observed ticks time the steps and the auto pilot as well.
+    RaceOps whole_ops{}, observed_ops{};
+    whole_ops.step_world = timed_world_step;
+    observed_ops.step_begun = step_begun;
+    observed_ops.drive_robot = timed_drive_robot;
     g_race_ops = RaceOps{};
-    g_race_ops.step_begun = step_begun;
-    g_race_ops.step_world = timed_world_step;
-    g_race_ops.drive_robot = timed_drive_robot;
     for (int i = 0; i < kWarmUpTicks; i++) race_tick();
 
     for (Clock::duration& d : g_step_time) d = {};
     g_world_step_time = {};
     g_autopilot_time = {};
-    Clock::duration whole{};
+    Clock::duration whole{}, observed{};
+    long whole_ticks = 0, observed_ticks = 0;
     g_allocations = 0;
     for (auto _ : state) {
+        // Every other tick, the other ones in the next 32: work done once in
+        // 32 ticks falls as often in whole ticks as in observed ones.
+        long i = whole_ticks + observed_ticks;
+        bool observing = (i + i / 32) & 1;
+        g_race_ops = observing ? observed_ops : whole_ops;
         g_counting = g_timing = true;
         Clock::time_point t0 = Clock::now();
         race_tick();
-        whole += Clock::now() - t0;
+        Clock::duration d = Clock::now() - t0;
         g_counting = g_timing = false;
+        if (observing) {
+            observed += d;
+            observed_ticks++;
+        } else {
+            whole += d;
+            whole_ticks++;
+        }
     }
     g_race_ops = RaceOps{};
 
     double ticks = double(state.iterations());
-    double total = us(whole) / ticks;
-    double world_step = us(g_world_step_time) / ticks;
+    double total = us(whole) / double(whole_ticks);
+    double world_step = us(g_world_step_time) / double(whole_ticks);
     double steps = 0;
     for (const Clock::duration& d : g_step_time) steps += us(d);
     state.counters["us_per_tick"] = total;
     state.counters["us_per_rider"] = total / n;
     state.counters["world_step_us"] = world_step;
     state.counters["tick_per_world_step"] = total / world_step;
+    // The observed ticks with their clock readings, against the same world step.
+    state.counters["observed_tick_per_world_step"] = us(observed) / double(observed_ticks) / world_step;
     // What the auto pilot adds to the rest of the tick, and its cost per robot.
-    double autopilot = us(g_autopilot_time) / ticks;
+    double autopilot = us(g_autopilot_time) / double(observed_ticks);
+    double observed_total = us(observed) / double(observed_ticks);
     state.counters["autopilot_us"] = autopilot;
     state.counters["autopilot_us_per_robot"] = autopilot / n;
-    state.counters["autopilot_added"] = autopilot / std::fmax(total - autopilot, 1e-9);
+    state.counters["autopilot_added"] = autopilot / std::fmax(observed_total - autopilot, 1e-9);
     for (const StepShare& share : kShares) {
         double t = 0;
         for (int k = share.first; k <= share.last; k++) t += us(g_step_time[k]);

@@ -9,7 +9,6 @@
 #include "engine/race_state.h"
 
 #include <cmath>
-#include <cstddef>
 #include <numbers>
 
 namespace {
@@ -81,29 +80,6 @@ Vec3f position_of(const Bike* b, const Vec3f at[kBikeBodies], dBodyID body) {
     return phys_vec(dBodyGetPosition(body));
 }
 
-// In a large field the bike's state has left the near caches by the time its
-// force step comes round, and the step's library calls then wait on memory
-// one record after another. Asking for it all up front lets those fetches
-// overlap; a prefetch reads nothing into the program, so results cannot change.
-void prefetch_state(const Bike* b) {
-    const char* r = reinterpret_cast<const char*>(b);
-    // The model, body and joint handles, contacts, controls and timers lie
-    // ahead of the rut ring; the flags and the world pointer after it.
-    for (size_t i = 0; i < offsetof(Bike, last_positions); i += 64) __builtin_prefetch(r + i);
-    __builtin_prefetch(&b->assist_flags);
-    __builtin_prefetch(&b->world);
-    // The library keeps a body's pose, velocities and force sums some 256 to
-    // 640 bytes into its record, a joint's bodies and motor in its first 448.
-    for (dBodyID body : b->bodies) {
-        const char* p = reinterpret_cast<const char*>(body);
-        for (int i = 256; i < 640; i += 64) __builtin_prefetch(p + i);
-    }
-    for (dJointID joint : b->joints) {
-        const char* p = reinterpret_cast<const char*>(joint);
-        for (int i = 0; i < 448; i += 64) __builtin_prefetch(p + i);
-    }
-}
-
 }  // namespace
 
 void bike_balance_joint_forces(Bike* b) {
@@ -129,7 +105,6 @@ void bike_balance_joint_forces(Bike* b) {
 }
 
 void bike_step(Bike* b, int simulate) {
-    if (simulate) prefetch_state(b);
     mishap_test(b);
     if (!simulate) {
         clear_forces(b);

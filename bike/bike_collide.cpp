@@ -131,14 +131,27 @@ int bike_collide_none(Bike*) { return 0; }
 
 int bike_collide_object(Bike* b, CollisionShape* shape, dBodyID body, const ShapePose& pose, int mode,
                         int front_end_flag) {
+    return bike_collide_object_near(b, shape, body, pose, mode, front_end_flag, ~0u);
+}
+
+int bike_collide_object_near(Bike* b, CollisionShape* shape, dBodyID body, const ShapePose& pose, int mode,
+                             int front_end_flag, uint32_t near) {
     PhysWorld* w = b->world;
     int front_mode = front_end_flag ? kPairReport : mode;
     int bits = 0;
-    if (contact_wheel_shape(w, shape, body, pose, &b->wheels[kWheelFront], front_mode)) bits |= kPartFrontWheel;
-    if (contact_wheel_shape(w, shape, body, pose, &b->wheels[kWheelRear], mode)) bits |= kPartRearWheel;
+    // A clear bit stands for a first test that fails: the wheel or part is
+    // passed over before its numbers are read.
+    if ((near & 1) && contact_wheel_shape(w, shape, body, pose, &b->wheels[kWheelFront], front_mode))
+        bits |= kPartFrontWheel;
+    if ((near & 2) && contact_wheel_shape(w, shape, body, pose, &b->wheels[kWheelRear], mode)) bits |= kPartRearWheel;
+    uint32_t entry = 4;  // the reach record's entries: the two wheels, then the shaped parts
     for (const Part& p : kParts) {
+        if ((near & ~(entry - 1)) == 0) break;  // no listed part left
         CollisionShape* part = b->assets.*p.shape;
         if (!part) continue;
+        bool listed = near & entry;
+        entry <<= 1;
+        if (!listed) continue;
         int m = (p.bit == kPartForkUpper || p.bit == kPartForkLower) ? front_mode : mode;
         dBodyID pb = b->bodies[p.body];
         // The shapes' first test, made before the part's rotation is read:

@@ -33,6 +33,12 @@ int bike_collide_none(Bike* bike);
 // report. Returns the part bits of the bike that touched.
 int bike_collide_object(Bike* bike, CollisionShape* shape, dBodyID body, const ShapePose& pose, int mode,
                         int front_end_flag);
+// The same, trying only the wheels and parts whose bit in `near` is set: bit
+// k stands for entry k of the bike's reach record (bike_reach_measure). A bit
+// may be clear only where that entry's test (shape_within_reach with the
+// entry's numbers and the shape's radius) fails for the pose's position.
+int bike_collide_object_near(Bike* bike, CollisionShape* shape, dBodyID body, const ShapePose& pose, int mode,
+                             int front_end_flag, uint32_t near);
 // The object test with contact joints; a rider meeting the object hard enough crashes.
 int bike_collide_object_crash(Bike* bike, CollisionShape* shape, dBodyID body, const ShapePose& pose);
 

@@ -63,17 +63,21 @@ double reach_of(Bike* b) {
     return b->pair_reach;
 }
 
-// False when the object test of a shape of this radius at (single precision)
-// position `at` against bike b would fail every one of its bounding tests (the
-// two wheels' and each shaped part's, the same numbers compared in the same
-// way): bike_collide_object then returns 0 and changes nothing. Only in a
-// pass; b's parts are measured at its first near meeting in it.
-bool may_meet(Bike* b, float radius, Vec3f at) {
+// The entries of b's reach record whose first test in the object test a
+// shape of this radius at (single precision) position `at` passes (the two
+// wheels' and each shaped part's, the same numbers compared in the same way):
+// with none the object test returns 0 and changes nothing. Only in a pass;
+// b's parts are measured at its first near meeting in it.
+uint32_t near_entries(Bike* b, float radius, Vec3f at) {
     if (b->pair_parts_pass != g_pass) {
         b->pair_parts_pass = g_pass;
         bike_reach_measure(b, &b->pair_parts);
     }
-    return bike_may_meet(b->pair_parts, at, radius);
+    const BikeReach& r = b->pair_parts;
+    uint32_t near = 0;
+    for (int i = 0; i < r.count; i++)
+        if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) near |= 1u << i;
+    return near;
 }
 
 // The frame body's position; in a pass, the copy reach_of kept (the pair
@@ -131,9 +135,12 @@ int bike_collide_bikes(Bike* a, Bike* b, int online) {
         const dReal* at = dBodyGetPosition(body);
         if (bike_pair_out_of_reach(at, shape->radius, frame_b, reach_b)) continue;
         // In a pass b's parts were measured: a part that fails all their
-        // bounding tests is not posed and tested.
-        if (g_pass != 0 && !may_meet(b, shape->radius, phys_vec(at))) continue;
-        int bits = bike_collide_object(b, shape, body, shape_pose_of_body(body), mode, online && p.reported_online);
+        // bounding tests is not posed, and those of b's parts it cannot reach
+        // are not tried.
+        uint32_t near = ~0u;
+        if (g_pass != 0 && (near = near_entries(b, shape->radius, phys_vec(at))) == 0) continue;
+        int bits = bike_collide_object_near(b, shape, body, shape_pose_of_body(body), mode,
+                                            online && p.reported_online, near);
         r |= bits;
         if (bits) s |= p.bit;
     }

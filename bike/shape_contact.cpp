@@ -262,9 +262,9 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
     Vec3f c = phys_vec(dBodyGetPosition(wheel->body));
     if (!shape_within_reach(pose.position, c, wheel->tube_radius + wheel->ring_radius + shape->radius)) return 0;
     shape_move_to_pose(shape, pose);
-    dVector3 axle;
-    dBodyVectorToWorld(wheel->body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);
-    Vec3f a = phys_vec(axle);
+    // The axle in the world, turned at the first sphere that needs it.
+    Vec3f a;
+    bool turned = false;
 
     int hit = 0;
     ContactRecord best = {};
@@ -282,6 +282,12 @@ int contact_wheel_shape(PhysWorld* w, CollisionShape* shape, dBodyID body, const
             double r = wheel_reach + s.radius;
             Vec3f e = centre(s) - c;
             if (double(e.x) * e.x + double(e.y) * e.y + double(e.z) * e.z >= r * r) continue;
+        }
+        if (!turned) {
+            dVector3 axle;
+            dBodyVectorToWorld(wheel->body, wheel->axle.x, wheel->axle.y, wheel->axle.z, axle);
+            a = phys_vec(axle);
+            turned = true;
         }
         Vec3f k = geom_ring_nearest_point(c, a, wheel->ring_radius, centre(s));
         ShapeSphere tyre = {k.x, k.y, k.z, wheel->tube_radius, kTyreMu, kTyreKp, kTyreKd};

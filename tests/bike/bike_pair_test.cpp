@@ -139,18 +139,24 @@ TEST_F(BikePair, JointsOnlyAtTheFirstMeetingOfATick) {
 // reach, in steps of 1/32 ft, ahead, beside, above and turned about, and at
 // each step the test in a pass gives what the full test outside one gives
 // (bits and joints), and a pair passed over is one the full test leaves
-// without a contact, a joint, a timer or a dropped line.
+// without a contact, a joint, a timer or a dropped line. A part without a
+// shape leaves a gap in the list of the other side's parts tried: b then
+// starts where a stands, every part in every other, and is moved out.
 TEST_F(BikePair, WhatAPairPassPassesOverWouldTouchNothing) {
     struct Case {
         const char* what;
         float dx, dy, dz;  // the direction b is moved in
         float heading;
+        bool unshaped;  // b without a frame shape, a without a lower fork shape
     };
     const Case cases[] = {
-        {"ahead", 0, 0, -1, 0},
-        {"beside", 1, 0, 0, 0},
-        {"turned about, ahead", 0, 0, -1, float(M_PI)},
-        {"above and ahead", 0, 0.6f, -0.8f, 0},
+        {"ahead", 0, 0, -1, 0, false},
+        {"beside", 1, 0, 0, 0, false},
+        {"turned about, ahead", 0, 0, -1, float(M_PI), false},
+        {"above and ahead", 0, 0.6f, -0.8f, 0, false},
+        {"through, beside, parts without shapes", 1, 0, 0, 0, true},
+        {"through, above, parts without shapes", 0, 1, 0, 0, true},
+        {"through, turned about, ahead, parts without shapes", 0, 0, -1, float(M_PI), true},
     };
     auto fresh = [](Bike* a, Bike* b) {
         for (Bike* x : {a, b}) {
@@ -161,9 +167,13 @@ TEST_F(BikePair, WhatAPairPassPassesOverWouldTouchNothing) {
     };
     for (const Case& c : cases) {
         Bike* a = shaped_bike(60, 60);
-        Bike* b = shaped_bike(60, 60 - (c.heading != 0 ? nose_to_nose(a) : nose_to_tail(a)), c.heading);
+        float gap = c.unshaped ? 0 : c.heading != 0 ? nose_to_nose(a) : nose_to_tail(a);
+        Bike* b = shaped_bike(60, 60 - gap, c.heading);
         set_speed(a, -20);
         set_speed(b, -6);
+        CollisionShape* frame = b->assets.frame_shape;
+        CollisionShape* fork = a->assets.fork_lower_shape;
+        if (c.unshaped) b->assets.frame_shape = a->assets.fork_lower_shape = nullptr;
         int apart = 0, touching = 0;
         for (int step = 0; step < 12 * 32; step++) {
             fresh(a, b);
@@ -190,6 +200,8 @@ TEST_F(BikePair, WhatAPairPassPassesOverWouldTouchNothing) {
         }
         EXPECT_GT(touching, 0) << c.what;
         EXPECT_GT(apart, 0) << c.what;
+        b->assets.frame_shape = frame;
+        a->assets.fork_lower_shape = fork;
         for (Bike* x : bikes) bike_free(x);
         bikes.clear();
     }

@@ -92,3 +92,27 @@ void ai_control_tick(Bike* b) {
     else
         ai_drive(b);
 }
+
+void ai_control_warm_record(const Bike* b) {
+    // The bodies and joints, the wheels' contacts, the controls, the race and
+    // driver state, the crash timer and the assists, in the record's order.
+    const void* lines[] = {&b->bodies,         &b->joints[kBikeJoints - 1], &b->wheels[0],  &b->wheels[1],
+                           &b->throttle,       &b->gear,                    &b->next_gate,  &b->followed_line,
+                           &b->personality,    &b->crash_timer,             &b->assist_flags};
+    for (const void* p : lines) __builtin_prefetch(p);
+}
+
+void ai_control_warm_reads(const Bike* b) {
+    if (b->personality == 0) return;
+    dBodyID frame = b->bodies[kBodyFrame];
+    __builtin_prefetch(dBodyGetPosition(frame));
+    __builtin_prefetch(dBodyGetRotation(frame));
+    __builtin_prefetch(dBodyGetLinearVel(frame));
+    __builtin_prefetch(dBodyGetAngularVel(frame));
+    // The target point, the one before it and the stretch ahead the drivers look along.
+    const DynArray& line = b->followed_line;
+    const int i = b->follow_index;
+    if (i < 1 || i >= line.count) return;
+    const char* p = static_cast<const char*>(line.data) + size_t(i - 1) * sizeof(LinePoint);
+    for (int k = 0; k < 3; k++) __builtin_prefetch(p + 64 * k);
+}

@@ -27,3 +27,11 @@ extern const AiPersonality kAiPersonalities[kAiPersonalityRows];
 void ai_set_personality(Bike* bike, const char* name);
 // One tick of the auto pilot's decisions for a robot's bike (personality not 0).
 void ai_control_tick(Bike* bike);
+// In a large field each robot's record, line and frame body have left the
+// caches by its turn: the riders' step asks for them ahead, while another
+// bike's part runs. ai_control_warm_record asks for the record's lines the
+// control step reads first (for the robot two parts ahead);
+// ai_control_warm_reads, with the record at hand, for its target stretch of
+// line and its frame body (the next one). Neither changes anything.
+void ai_control_warm_record(const Bike* bike);
+void ai_control_warm_reads(const Bike* bike);

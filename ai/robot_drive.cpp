@@ -149,6 +149,9 @@ struct FieldList {
 };
 FieldList g_field;
 static_assert(kRiderSlots <= 256);
+// While held, g_field and every listed slot's footprint stand for the field
+// as it is: the look neither lists the table again nor reads other bodies.
+bool g_field_held = false;
 
 const FieldList& field_list() {
     FieldList& f = g_field;
@@ -219,10 +222,17 @@ void update_slot(int s, const Bike* b) {
 // rounding of the crossing test's products.
 constexpr float kFootprintMargin = 1;
 
-// The corner bounds of two footprints.
-bool footprints_apart(const CornerBounds& a, const CornerBounds& b) {
-    return b.lo_x > a.hi_x + kFootprintMargin || b.hi_x < a.lo_x - kFootprintMargin ||
-           b.lo_z > a.hi_z + kFootprintMargin || b.hi_z < a.lo_z - kFootprintMargin;
+// A footprint's corner bounds widened by the margin on every side.
+CornerBounds widened(const CornerBounds& a) {
+    return {a.lo_x - kFootprintMargin, a.hi_x + kFootprintMargin, a.lo_z - kFootprintMargin,
+            a.hi_z + kFootprintMargin};
+}
+
+// Whether corner bounds t lie apart from widened bounds w, tested without
+// branches: in a large field most footprints are apart, but which of the
+// four sides a footprint lies beyond is no guide to the next one's.
+bool apart(const CornerBounds& w, const CornerBounds& t) {
+    return (t.lo_x > w.hi_x) | (t.hi_x < w.lo_x) | (t.lo_z > w.hi_z) | (t.hi_z < w.lo_z);
 }
 
 // The friction angle of a grip, at most 67.5 degrees. The ground has few
@@ -343,26 +353,41 @@ float ai_nearest_bike(const Bike* b, Vec3f dir, float sign) {
 }
 
 const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
+    const bool held = g_field_held;
+    const FieldList& field = held ? g_field : field_list();
+    bool others = false;
+    for (int n = 0; n < field.count && !others; n++) {
+        const Bike* o = g_race.bikes[field.slots[n]];
+        others = o && o != b;
+    }
+    if (!others) return nullptr;  // a robot alone looks at nothing
     Footprint mine;
-    bool mine_made = false;
-    Vec3f own;
+    make_footprint(&mine, b);
+    const Vec3f own = body_pos(b->bodies[kBodyFrame]);
+    if (!held)
+        for (int n = 0; n < field.count; n++) {
+            const Bike* o = g_race.bikes[field.slots[n]];
+            if (o && o != b) update_slot(field.slots[n], o);
+        }
+    // The listed places (in list order) whose footprint may cross mine. A
+    // footprint with a corner that is not finite is apart from none.
+    uint8_t near[kRiderSlots];
+    int near_count = 0;
+    if (pass_over_apart && mine.bounded) {
+        const CornerBounds w = widened(mine.bounds);
+        for (int n = 0; n < field.count; n++) {
+            near[near_count] = uint8_t(n);
+            near_count += !apart(w, g_bounds[field.slots[n]]);
+        }
+    } else {
+        for (int n = 0; n < field.count; n++) near[near_count++] = uint8_t(n);
+    }
     const Bike* nearest = nullptr;
     float nearest_d2 = 1000000;
-    const FieldList& field = field_list();
-    for (int n = 0; n < field.count; n++) {
-        const int s = field.slots[n];
+    for (int k = 0; k < near_count; k++) {
+        const int s = field.slots[near[k]];
         const Bike* o = g_race.bikes[s];
-        if (o == b) continue;
-        if (!mine_made) {
-            // Made at the first other bike: a robot alone looks at nothing.
-            make_footprint(&mine, b);
-            own = body_pos(b->bodies[kBodyFrame]);
-            mine_made = true;
-            // A footprint with a corner that is not finite is apart from none.
-            pass_over_apart = pass_over_apart && mine.bounded;
-        }
-        update_slot(s, o);
-        if (pass_over_apart && footprints_apart(mine.bounds, g_bounds[s])) continue;
+        if (!o || o == b) continue;
         const Footprint& theirs = g_footprints[s];
         const Vec3f* m = mine.corners;
         const Vec3f* t = theirs.corners;
@@ -379,6 +404,18 @@ const Bike* ai_bike_ahead(const Bike* b, int pass_over_apart) {
     }
     return nearest;
 }
+
+void ai_field_hold() {
+    const FieldList& field = field_list();
+    for (int n = 0; n < field.count; n++) update_slot(field.slots[n], g_race.bikes[field.slots[n]]);
+    g_field_held = true;
+}
+
+void ai_field_renew(int s) {
+    if (s >= 0 && s < kRiderSlots && g_race.bikes[s]) update_slot(s, g_race.bikes[s]);
+}
+
+void ai_field_release() { g_field_held = false; }
 
 void ai_speed_control(Bike* b, float v, float target) {
     bool down = crashed(b);

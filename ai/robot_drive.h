@@ -51,6 +51,17 @@ float ai_avoid_bikes(Bike* bike, float a, const VelocityFrame& f, float speed, f
 // pass_over_apart, bikes whose footprint lies apart from the robot's (by the
 // bounds of their corners) are not tested edge by edge: the same bike is found.
 const Bike* ai_bike_ahead(const Bike* bike, int pass_over_apart);
+// The field held for the riders' step. A bike's footprint is made from its
+// frame body's position and linear velocity alone; while the field is held
+// the look takes every other bike's footprint as last made for its slot
+// instead of reading that bike's body again. The caller promises that from
+// ai_field_hold to ai_field_release a bike's bodies move only in that bike's
+// own part of the step, and calls ai_field_renew with the bike's slot right
+// after each such part; the slot table stays the same throughout. Outside a
+// hold every look reads every other bike's body.
+void ai_field_hold();
+void ai_field_renew(int slot);
+void ai_field_release();
 // The least squared horizontal distance (at most 1000000) to another bike that
 // lies ahead along sign x direction and faces against it.
 float ai_nearest_bike(const Bike* bike, Vec3f direction, float sign);

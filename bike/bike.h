@@ -108,6 +108,11 @@ struct BikeReach {
     Vec3f at[7];
     float reach[7];
     int count;
+    // A ball (double precision) holding every one of those reach balls, with
+    // room for the rounding of their tests; ball_usable false (a reach below
+    // zero, a position not a number) when it stands for nothing.
+    double ball[3], ball_radius;
+    bool ball_usable;
 };
 
 struct Bike {

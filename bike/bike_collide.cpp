@@ -190,9 +190,40 @@ void bike_reach_measure(const Bike* b, BikeReach* r) {
         r->at[r->count] = phys_vec(dBodyGetPosition(b->bodies[p.body]));
         r->reach[r->count++] = part->radius;
     }
+    bike_reach_bound(r);
+}
+
+void bike_reach_bound(BikeReach* r) {
+    // Around the middle of the first two (a bike's wheels), as wide as the
+    // farthest position plus the longest reach (one square root).
+    const Vec3f a = r->count > 0 ? r->at[0] : Vec3f{0, 0, 0}, b = r->count > 1 ? r->at[1] : a;
+    r->ball[0] = (double(a.x) + b.x) * 0.5;
+    r->ball[1] = (double(a.y) + b.y) * 0.5;
+    r->ball[2] = (double(a.z) + b.z) * 0.5;
+    double far2 = 0, reach = 0;
+    bool usable = r->count > 0;
+    for (int i = 0; i < r->count; i++) {
+        double dx = r->at[i].x - r->ball[0], dy = r->at[i].y - r->ball[1], dz = r->at[i].z - r->ball[2];
+        double d2 = dx * dx + dy * dy + dz * dz;
+        // Not >= 0: below zero or not a number (the ball would then hold nothing).
+        if (!(r->reach[i] >= 0) || !std::isfinite(d2)) usable = false;
+        far2 = d2 > far2 ? d2 : far2;
+        reach = r->reach[i] > reach ? r->reach[i] : reach;
+    }
+    r->ball_radius = std::sqrt(far2) + reach;
+    r->ball_usable = usable && std::isfinite(r->ball_radius);
 }
 
 bool bike_may_meet(const BikeReach& r, Vec3f at, float radius) {
+    // Every reach ball lies inside the bike's ball: an object whose ball
+    // misses it by the margin misses each, however their single-precision
+    // tests round (a relative 2^-20 and 1/64 ft are far beyond it).
+    if (r.ball_usable && radius >= 0) {
+        double dx = at.x - r.ball[0], dy = at.y - r.ball[1], dz = at.z - r.ball[2];
+        double apart = r.ball_radius + radius;
+        apart += apart * (1.0 / 1048576) + 1.0 / 64;
+        if (dx * dx + dy * dy + dz * dz >= apart * apart) return false;
+    }
     for (int i = 0; i < r.count; i++)
         if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) return true;
     return false;

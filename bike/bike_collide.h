@@ -87,6 +87,9 @@ inline bool bike_pair_apart(const BikePairReach& a, const BikePairReach& b) {
 
 // The bike's wheels and shaped parts where they stand now.
 void bike_reach_measure(const Bike* b, BikeReach* r);
+// Makes the ball holding r's reach balls from its positions and reaches
+// (bike_reach_measure does; for a record filled by hand).
+void bike_reach_bound(BikeReach* r);
 // The object test's first tests, each made as the test makes it, for an
 // object of the given radius at `at`: false when every one fails, so the
 // object test would touch nothing.

@@ -91,9 +91,10 @@ float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, 
                    Vec3f n, float limit);
 bool disc_farther_than(Vec3f c, Vec3f w, float ring_r, Vec3f nh, float h, const GeomTriangle& tri, float limit);
 
-// floor: the caller keeps only a depth above it; below, any depth not above it will do.
+// floor: the caller keeps only a depth above it; below, any depth not above
+// it will do. disc: the disc bound is tried (the plane bound always is).
 float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
-                     const GeomTriangle& tri, bool probe, float floor) {
+                     const GeomTriangle& tri, bool probe, float floor, bool disc = true) {
     *point = c;
     *normal = kUp;
     Vec3f n = face_normal(tri);
@@ -116,7 +117,7 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
         if (floor > -INFINITY && tube_r - lowest + kDepthBoundMargin <= floor) return floor;
         // Nor deeper than the tube less the disc's distance from the
         // triangle, the face under the lowest point included.
-        if (!probe && floor > -INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, tube_r - floor))
+        if (disc && !probe && floor > -INFINITY && disc_farther_than(c, w, ring_r, nh, lowest, tri, tube_r - floor))
             return floor;
         if (inside_prism(tri, n, q1)) {
             Vec3f foot = q1 - n * (vec_dot(q1 - p0, n) / nn);
@@ -172,13 +173,14 @@ float torus_triangle(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r
 float edge_distance_bound(Vec3f c, Vec3f ah, float ring_r, Vec3f p, Vec3f e) {
     Vec3f d0 = p - c, d1 = p + e - c;
     float s0 = vec_dot(d0, ah), s1 = vec_dot(d1, ah);
-    float axial = s0 > 0 && s1 > 0 ? std::fmin(s0, s1) : (s0 < 0 && s1 < 0 ? std::fmin(-s0, -s1) : 0);
+    float axial = s0 > 0 && s1 > 0 ? geom_lower(s0, s1) : (s0 < 0 && s1 < 0 ? geom_lower(-s0, -s1) : 0);
     // The parts off the axle move linearly along the segment.
     Vec3f u0 = d0 - ah * s0, u1 = d1 - ah * s1, du = u1 - u0;
     float dd = vec_length2(du);
     float t = dd > kNoLength ? clamp01(-vec_dot(u0, du) / dd) : 0;
     float r_min = std::sqrt(vec_length2(u0 + du * t));
-    float r_max = std::sqrt(std::fmax(vec_length2(u0), vec_length2(u1)));
+    // Squared lengths: no zero below +0.
+    float r_max = std::sqrt(geom_upper(vec_length2(u0), vec_length2(u1)));
     float radial = r_min > ring_r ? r_min - ring_r : (r_max < ring_r ? ring_r - r_max : 0);
     float bound = std::sqrt(axial * axial + radial * radial);
     return bound * (1 - 1.0f / 65536) - 1.0f / 16384;
@@ -233,7 +235,8 @@ float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, 
         if (vv > rr) vp = vp * (ring_r / std::sqrt(vv));
         dist[3 + j] = vec_length(c + vp - tri.p[j]);
     }
-    float found = std::fmin(dist[3], std::fmin(dist[4], dist[5]));
+    // Lengths (no zero below +0), compared only.
+    float found = geom_lower(dist[3], geom_lower(dist[4], dist[5]));
 
     // Then the edges, the most promising first.
     float bound[3];
@@ -284,7 +287,7 @@ float edges_search(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, 
             nearest[i] = xa;
             dist[i] = da_ring;
         }
-        found = std::fmin(found, dist[i]);
+        found = geom_lower(found, dist[i]);
     }
     int k = 0;
     for (int i = 1; i < 6; i++)
@@ -358,6 +361,11 @@ float geom_torus_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, f
 float geom_torus_triangle_depth_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                       const GeomTriangle& tri, float floor) {
     return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, false, floor);
+}
+
+float geom_torus_triangle_depth_plane_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r,
+                                            float tube_r, const GeomTriangle& tri, float floor) {
+    return torus_triangle(point, normal, c, a, ring_r, tube_r, tri, false, floor, false);
 }
 
 float geom_torus_triangle_probe(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,

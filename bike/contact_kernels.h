@@ -13,6 +13,13 @@ struct GeomTriangle {
     Vec3f p[3];
 };
 
+// std::fmax and std::fmin without their library calls (which they are under
+// the project's flags): one that is not a number gives way to the other, as
+// there; of two zeros either may come back, so the kernels use them where
+// the sign of a zero cannot count.
+inline float geom_upper(float a, float b) { return a > b || b != b ? a : b; }
+inline float geom_lower(float a, float b) { return a < b || b != b ? a : b; }
+
 // Point of the ring (centre c, axis a, radius R) nearest p. A point on the axis
 // gets a fixed ring point found from trial directions.
 Vec3f geom_ring_nearest_point(Vec3f c, Vec3f a, float ring_r, Vec3f p);
@@ -69,6 +76,11 @@ float geom_torus_triangle_depth(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, f
 // and this skips the search that could not give one).
 float geom_torus_triangle_depth_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,
                                       const GeomTriangle& tri, float floor);
+// The same with only the bound by the ring's height over the plane tried, not
+// the disc's distance from the triangle: for a triangle the wheel most likely
+// touches (the one under its centre), where the disc bound would only cost.
+float geom_torus_triangle_depth_plane_above(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r,
+                                            float tube_r, const GeomTriangle& tri, float floor);
 // The same, but 0 wherever the edge and vertex search would be needed: only
 // face contacts, plane crossings, hub-piercing edges and buried wheels.
 float geom_torus_triangle_probe(Vec3f* point, Vec3f* normal, Vec3f c, Vec3f a, float ring_r, float tube_r,

@@ -31,23 +31,29 @@ bool geom_wheel_triangle_apart_above(const WheelReject& w, const GeomTriangle& t
     // Every depth the kernel gives is the tube radius less a distance from
     // the ring or its disc to a point of the triangle (or more only for a
     // ring crossing or buried in it, which the tests below rule out first).
-    float f = floor > 0 ? std::fmin(floor, w.tube_r) : 0;
-    float top = std::fmax(tri.p[0].y, std::fmax(tri.p[1].y, tri.p[2].y));
+    // floor > 0 is a number: this is fmin(floor, tube_r), a tube radius that
+    // is not a number giving way.
+    float f = floor > 0 ? (w.tube_r < floor ? w.tube_r : floor) : 0;
+    // Compared only: the sign of a zero top does not count.
+    float top = geom_upper(tri.p[0].y, geom_upper(tri.p[1].y, tri.p[2].y));
     if (top < w.lowest + f - kMargin) return true;
 
     // Beside the wheel: every point of the wheel is within the tube radius of
-    // its middle plane; with the centre above the triangle's plane the wheel
-    // is not buried under it either.
+    // its middle plane. Out of reach: no point of the wheel is farther than
+    // R + r from its centre. Either holds only with the centre above the
+    // triangle's plane (then the wheel is not buried under it), tried last:
+    // most triangles that are neither beside nor out of reach go on to the
+    // kernel, and need not pay for it.
     Vec3f c = w.c, ah = w.ah;
-    float nn = std::sqrt(vec_length2(n));
-    if (!(vec_dot(c - tri.p[0], n) > kMargin * nn)) return false;
     float reach = w.tube_r - f + kMargin;
     float s0 = vec_dot(tri.p[0] - c, ah), s1 = vec_dot(tri.p[1] - c, ah), s2 = vec_dot(tri.p[2] - c, ah);
-    if ((s0 > reach && s1 > reach && s2 > reach) || (s0 < -reach && s1 < -reach && s2 < -reach)) return true;
-
-    // Out of reach: no point of the wheel is farther than R + r from its centre.
-    float out = w.ring_r + w.tube_r + kMargin;
-    return geom_point_triangle_distance2(c, tri) > out * out;
+    bool beside = (s0 > reach && s1 > reach && s2 > reach) || (s0 < -reach && s1 < -reach && s2 < -reach);
+    if (!beside) {
+        float out = w.ring_r + w.tube_r + kMargin;
+        if (!(geom_point_triangle_distance2(c, tri) > out * out)) return false;
+    }
+    float nn = std::sqrt(vec_length2(n));
+    return vec_dot(c - tri.p[0], n) > kMargin * nn;
 }
 
 bool geom_torus_triangle_apart(Vec3f c, Vec3f a, float ring_r, float tube_r, const GeomTriangle& tri) {

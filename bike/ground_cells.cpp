@@ -8,8 +8,8 @@ constexpr Vec3f kUp = {0, 1, 0};
 // Cell coordinates beyond this are far outside any ground.
 constexpr float kFarthestCell = 1e9f;
 
-bool axis_range(float centre, float reach, float cell, int32_t* lo, int32_t* hi) {
-    float a = (centre - reach) / cell, b = (centre + reach) / cell;
+bool axis_range(float centre, float reach, float cell, float inv, int32_t* lo, int32_t* hi) {
+    float a = ground_per_cell(centre - reach, cell, inv), b = ground_per_cell(centre + reach, cell, inv);
     if (!(std::fabs(a) < kFarthestCell) || !(std::fabs(b) < kFarthestCell)) return false;
     *lo = int32_t(std::floor(a));
     *hi = int32_t(std::ceil(b));
@@ -52,18 +52,28 @@ const TileType* default_tile() {
 
 bool ground_cells_near(const GroundCells* g, Vec3f c, float reach, GroundCellRange* r) {
     if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return false;
-    return axis_range(c.x, reach, g->cell, &r->x0, &r->x1) && axis_range(c.z, reach, g->cell, &r->z0, &r->z1);
+    const float inv = ground_exact_reciprocal(g->cell);
+    return axis_range(c.x, reach, g->cell, inv, &r->x0, &r->x1) &&
+           axis_range(c.z, reach, g->cell, inv, &r->z0, &r->z1);
 }
 
 float ground_cells_top(const GroundCells* g, const GroundCellRange& r) {
     int32_t n = g->samples;
     int32_t i0 = clamp_index(r.x0, n), i1 = clamp_index(r.x1, n), j0 = clamp_index(r.z0, n), j1 = clamp_index(r.z1, n);
-    float top = -INFINITY;
+    // Two running maxima, every other sample each, for a shorter chain: the
+    // same highest value (of two zeros either sign may come back; callers
+    // only compare it).
+    float top = -INFINITY, other = -INFINITY;
     for (int32_t j = j0; j <= j1; j++) {
         const float* row = g->heights + int64_t(j) * n;
-        for (int32_t i = i0; i <= i1; i++) top = row[i] > top ? row[i] : top;
+        int32_t i = i0;
+        for (; i < i1; i += 2) {
+            top = row[i] > top ? row[i] : top;
+            other = row[i + 1] > other ? row[i + 1] : other;
+        }
+        if (i == i1) top = row[i] > top ? row[i] : top;
     }
-    return top;
+    return other > top ? other : top;
 }
 
 Vec3f ground_contact_normal(Vec3f n) {
@@ -84,7 +94,8 @@ void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTri
 const TileType* ground_tile_at(const GroundCells* g, float x, float z) {
     if (!g->tile_map || !g->tiles || g->tile_count <= 0) return default_tile();
     int32_t tiles = int32_t(1) << g->size_exponent;
-    float inv = 1.0f / g->cell;
+    float inv = ground_exact_reciprocal(g->cell);
+    if (inv == 0) inv = 1.0f / g->cell;
     float limit = float(tiles - 1);
     float u = x * inv * 0.5f, w = z * inv * 0.5f;
     // Not >= 0 (negative or not a number) is tile 0.

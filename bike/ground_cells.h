@@ -9,6 +9,7 @@
 #include "bike/contact_kernels.h"
 #include "world/tileinfo.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -60,6 +61,19 @@ inline void ground_cell_triangles_of(const GroundCells* g, int32_t ix, int32_t i
     }
 }
 void ground_cell_triangles(const GroundCells* g, int32_t ix, int32_t iz, GeomTriangle out[2]);
+
+// 1 / cell when the cell is a power of two whose reciprocal is a normal
+// float too (the default tracks' 2 ft), else 0. Then x / cell and
+// x * (1 / cell) are both the one rounding of x * 2^-k, the same bits for
+// every x: the walks multiply instead of dividing.
+inline float ground_exact_reciprocal(float cell) {
+    uint32_t bits = std::bit_cast<uint32_t>(cell);
+    uint32_t e = bits >> 23;  // with the sign: a cell below zero is over 255
+    if ((bits & 0x7fffffu) != 0 || e < 1 || e > 253) return 0;
+    return std::bit_cast<float>((254 - e) << 23);
+}
+// x / cell, by the exact reciprocal inv (from ground_exact_reciprocal) when there is one.
+inline float ground_per_cell(float x, float cell, float inv) { return inv != 0 ? x * inv : x / cell; }
 
 // Cells x0..x1-1 by z0..z1-1 of the walks of the contact code.
 struct GroundCellRange {

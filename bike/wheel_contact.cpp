@@ -66,17 +66,25 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
     // equals. The triangle under the centre is tried first: its depth lets
     // the others skip what cannot match it (those before it in walk order
     // must reach it, those after must pass it), and the walk stays the same.
+    // The wheel nearly always touches that one, so neither the rejects nor
+    // the disc bound are tried on it (what they would pass over gives no
+    // depth above 0, which is no seed either way).
     int32_t seed = -1;
-    float seed_depth = 0;
+    float seed_depth = 0, below_seed = 0;
     Vec3f seed_point = {0, 0, 0}, seed_normal = {0, 1, 0};
-    int32_t sx = int32_t(std::floor(c.x / cell)), sz = int32_t(std::floor(c.z / cell));
+    const float inv = ground_exact_reciprocal(cell);
+    const float cx = ground_per_cell(c.x, cell, inv), cz = ground_per_cell(c.z, cell, inv);
+    int32_t sx = int32_t(std::floor(cx)), sz = int32_t(std::floor(cz));
     if (sx >= r.x0 && sx < r.x1 && sz >= r.z0 && sz < r.z1) {
-        float u = c.x / cell - float(sx), w = c.z / cell - float(sz);
+        float u = cx - float(sx), w = cz - float(sz);
         int k = ((sx + sz) & 1) == 0 ? (w >= u ? 0 : 1) : (u + w <= 1 ? 0 : 1);
         GeomTriangle tris[2];
         ground_cell_triangles(g, sx, sz, tris);
-        seed_depth = depth_of(tris[k], &seed_point, &seed_normal, 0);
-        if (seed_depth > 0) seed = ((sz - r.z0) * (r.x1 - r.x0) + (sx - r.x0)) * 2 + k;
+        seed_depth = geom_torus_triangle_depth_plane_above(&seed_point, &seed_normal, c, a, ring_r, tube_r, tris[k], 0);
+        if (seed_depth > 0) {
+            seed = ((sz - r.z0) * (r.x1 - r.x0) + (sx - r.x0)) * 2 + k;
+            below_seed = std::nextafter(seed_depth, -INFINITY);
+        }
     }
     auto seeded = [&](const GeomTriangle& t, Vec3f* p, Vec3f* n, float best, int32_t index) {
         if (index == seed) {
@@ -85,7 +93,8 @@ int contact_wheel_terrain_deepest(const GroundCells* g, const WheelContact* whee
             return seed_depth;
         }
         float floor = best;
-        if (seed >= 0 && index < seed) floor = std::fmax(best, std::nextafter(seed_depth, -INFINITY));
+        // Both are numbers not below +0: the larger is what fmax gives.
+        if (seed >= 0 && index < seed) floor = best > below_seed ? best : below_seed;
         return depth_of(t, p, n, floor);
     };
     return ground_deepest(g, r, cell_out_of_reach, seeded, point, normal, depth);

@@ -3,6 +3,7 @@
 // tick counter, the demo being recorded and the one being played.
 #include "race/race_tick.h"
 
+#include "ai/robot_drive.h"
 #include "bike/bike.h"
 #include "bike/bike_collide.h"
 #include "bike/bike_settings.h"
@@ -161,18 +162,30 @@ void false_start_step(Bike* b) {
     }
 }
 
+// A bike's part of the riders' step moves that bike's bodies and no other's
+// (its crash recovery and restarts included): the robots' field look holds
+// every other bike's footprint, renewed after each bike's own part. The next
+// robots' first reads are asked of the memory while a bike's part runs.
 void riders_step(bool online) {
     const RaceOps& op = g_race_ops;
+    const bool held = g_present_count > 1;
+    if (held) ai_field_hold();
     for (int k = 0; k < g_present_count; k++) {
         int s = g_present[k];
         Bike* b = g_race.bikes[s];
         int kind = g_race.control_kind[s];
+        if (k + 2 < g_present_count && g_race.control_kind[g_present[k + 2]] == 2)
+            ai_control_warm_record(g_race.bikes[g_present[k + 2]]);
+        if (k + 1 < g_present_count && g_race.control_kind[g_present[k + 1]] == 2)
+            ai_control_warm_reads(g_race.bikes[g_present[k + 1]]);
         if (kind == 2) op.drive_robot(b);
         if (online && kind == 1) bike_disable(b);
         if (online && kind == 0) false_start_step(b);
         op.step_bike(b, kind == 1 ? 0 : 1);
         if (!online || kind == 0) op.gates_and_lines(b);
+        if (held) ai_field_renew(s);
     }
+    if (held) ai_field_release();
 }
 
 // Closed (fall state 1) a starting gate leans back by 3 pi / 16; after the

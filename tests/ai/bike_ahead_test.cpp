@@ -94,4 +94,60 @@ TEST_F(BikeAhead, TheNearestOfSeveralIsFoundEitherWay) {
     EXPECT_EQ(ahead(), others[2]);
 }
 
+// The field held for a riders' step: with a bike's footprint renewed after
+// its own part (moved, or put back to its rest pose and placed), the look
+// finds the same bike as a look reading every body, with ties at equal
+// distances going to the first slot and bikes without finite numbers among them.
+TEST_F(BikeAhead, AHeldFieldFindsTheSameBikeAsReadingEveryBody) {
+    struct Pose {
+        double x, z, vx, vz;
+    };
+    constexpr double kFar = 1000;
+    struct Case {
+        Pose start[3];
+        int moved;   // slot moved in its own part (0 the robot), -1 none
+        bool reset;  // put back to its rest pose first (and left there when to.x is NAN)
+        Pose to;
+        int expected;  // index of others, -1 for none, -2 not stated
+    } cases[] = {
+        {{{0, -11, 10, 0}, {0, -5, 10, 0}, {30, 0, 10, 0}}, -1, false, {}, 1},
+        {{{0, -11, 10, 0}, {0, -5, 10, 0}, {30, 0, 10, 0}}, 2, false, {30, -5, 10, 0}, 0},   // the nearer moves off
+        {{{0, -5, 10, 0}, {kFar, 0, 0, 0}, {30, 0, 10, 0}}, 1, false, {30, -5, 10, 0}, -1},  // the only one moves off
+        {{{0, -11, 10, 0}, {40, -5, 10, 0}, {30, 0, 10, 0}}, 3, false, {0, -5, 10, 0}, 2},   // a nearer one moves in
+        {{{0, -11, 10, 0}, {40, -5, 10, 0}, {kFar, 0, 0, 0}}, 2, false, {0, -5, 10, 0}, 1},  // moved back into reach
+        {{{0, -8, 10, 0}, {0, -8, 10, 0}, {kFar, 0, 0, 0}}, -1, false, {}, 0},               // a tie: the first slot
+        {{{0, -8, 10, 0}, {0, -8, 10, 0}, {kFar, 0, 0, 0}}, 3, false, {0, -8, 10, 0}, 0},    // a three-way tie
+        {{{0, -8, 10, 0}, {0, -8, 10, 0}, {0, -8, 10, 0}}, 1, false, {kFar, 0, 0, 0}, 1},    // the first leaves a tie
+        {{{0, -11, 10, 0}, {0, -5, 10, 0}, {kFar, 0, 0, 0}}, 2, true, {kFar, 0, 0, 0}, 0},   // crashed, placed far off
+        {{{0, -11, 10, 0}, {0, -5, 10, 0}, {kFar, 0, 0, 0}}, 2, true, {NAN, 0, 0, 0}, -2},   // back to its rest pose
+        {{{0, -11, 10, 0}, {0, -5, 10, 0}, {kFar, 0, 0, 0}}, 0, false, {0, 3, 0, -10}, -2},  // the robot itself moved
+        {{{0, -9, NAN, 0}, {NAN, -8, 10, 0}, {0, -10, 10, 0}}, -1, false, {}, 2},
+        {{{0, -9, NAN, 0}, {NAN, -8, 10, 0}, {0, -10, 10, 0}}, 3, false, {kFar, 0, 0, 0}, -2},  // the finite one leaves
+        {{{0, -9, NAN, 0}, {kFar, 0, 0, 0}, {0, -10, 10, 0}}, 2, false, {NAN, -8, 10, 0}, 2},   // one turns not finite
+    };
+    Bike* const all[4] = {robot, others[0], others[1], others[2]};
+    for (const Case& c : cases) {
+        const int at = int(&c - cases);
+        place(robot, 0, 0, 0, -10);
+        for (int k = 0; k < 3; k++) place(others[k], c.start[k].x, c.start[k].z, c.start[k].vx, c.start[k].vz);
+        ai_bike_ahead(robot, 1);  // every slot's footprint made before the step, as in a race
+        ai_field_hold();
+        if (c.moved >= 0) {
+            Bike* m = all[c.moved];
+            if (c.reset) bike_reset(m);
+            if (!c.reset || !std::isnan(c.to.x)) place(m, c.to.x, c.to.z, c.to.vx, c.to.vz);
+            ai_field_renew(c.moved);
+        }
+        const Bike* held_apart = ai_bike_ahead(robot, 1);
+        const Bike* held_edges = ai_bike_ahead(robot, 0);
+        ai_field_release();
+        const Bike* full = ai_bike_ahead(robot, 0);
+        EXPECT_EQ(held_apart, full) << "case " << at;
+        EXPECT_EQ(held_edges, full) << "case " << at;
+        if (c.expected != -2) {
+            EXPECT_EQ(full, c.expected < 0 ? nullptr : others[c.expected]) << "case " << at;
+        }
+    }
+}
+
 }  // namespace

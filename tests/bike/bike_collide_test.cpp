@@ -196,4 +196,62 @@ TEST_F(StatueCollide, FrontEndOnlyReports) {
     std::free(s);
 }
 
+// The reach balls one by one, as the object test's first tests compare them.
+bool any_reach_meets(const BikeReach& r, Vec3f at, float radius) {
+    for (int i = 0; i < r.count; i++)
+        if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) return true;
+    return false;
+}
+
+// The bike's enclosing ball passes over an object only where no reach ball
+// meets it: objects stepped in ever finer steps across the edge of the
+// outermost reach ball (where the enclosing ball is tightest) and of the
+// others, near the origin and far from it; records whose ball stands for
+// nothing (a reach below zero, a position not a number) test every ball.
+TEST(BikeReach, TheEnclosingBallPassesOverOnlyWhatNoReachBallMeets) {
+    struct Layout {
+        Vec3f origin;
+        float stretch;     // the whole bike scaled
+        float odd_reach;   // the last part's reach
+        float odd_x;       // and its position across
+    };
+    const Layout layouts[] = {{{500, 3, 700}, 1, 2.5f, 0},        {{-3, 0.5f, 2}, 1, 1.25f, 0},
+                              {{1.2e5f, -40, -3.7e4f}, 1, 2.5f, 0}, {{900, 2, -800}, 4, 30, 0},
+                              {{40, 1, 40}, 1, -0.5f, 0},          {{40, 1, 40}, 1, 1, NAN}};
+    const Vec3f ways[5] = {{1, 0, 0}, {0, 0, 1}, {-0.6f, 0.8f, 0}, {0.48f, -0.6f, 0.64f}, {0, 1, 0}};
+    int met = 0, missed = 0, usable = 0;
+    for (const Layout& l : layouts) {
+        BikeReach r{};
+        const Vec3f spots[7] = {{0, 0, 2.4f}, {0, 0, -2.4f}, {0, 0.8f, 0}, {0, 1.2f, 1.5f},
+                                {0, 0.4f, 1.9f}, {0, 0.3f, -1.1f}, {l.odd_x, 4.2f, -0.2f}};
+        const float reaches[7] = {1.1f, 1.1f, 1.8f, 1, 1, 1.5f, l.odd_reach};
+        for (int i = 0; i < 7; i++) {
+            r.at[i] = l.origin + spots[i] * l.stretch;
+            r.reach[i] = reaches[i] * l.stretch;
+        }
+        r.count = 7;
+        bike_reach_bound(&r);
+        usable += r.ball_usable;
+        // The last part lies farthest out: along the way from the ball's
+        // centre through it, the two edges lie closest.
+        Vec3f out = r.at[6] - Vec3f{float(r.ball[0]), float(r.ball[1]), float(r.ball[2])};
+        out = out * (1 / std::sqrt(vec_length2(out)));
+        for (int i = 0; i < 7; i++)
+            for (Vec3f way : {ways[0], ways[1], ways[2], ways[3], ways[4], out})
+                for (float radius : {0.0f, 0.4f, 6.0f, -0.3f})
+                    for (int step = -64; step <= 64; step++) {
+                        // 2^-21 ft apart at the edge, 1/8 ft at the ends.
+                        float edge = r.reach[i] + radius, off = float(step * step * step) / 2097152;
+                        Vec3f at = r.at[i] + way * (edge + off);
+                        bool meets = any_reach_meets(r, at, radius);
+                        ASSERT_EQ(bike_may_meet(r, at, radius), meets)
+                            << l.origin.x << " part " << i << " radius " << radius << " step " << step;
+                        (meets ? met : missed)++;
+                    }
+    }
+    EXPECT_EQ(usable, 4) << "a reach below zero or a position not a number stands for nothing";
+    EXPECT_GT(met, 1000);
+    EXPECT_GT(missed, 1000);
+}
+
 }  // namespace

@@ -48,6 +48,29 @@ struct TorusCase {
     Vec3f point;
 };
 
+// The kernels' inline larger and smaller give what std::fmax and std::fmin
+// give: the same bits, a value that is not a number giving way to the other,
+// both not numbers giving one that is not; only two zeros may come back
+// with either sign.
+TEST(GeomMinMax, TheInlineCopiesGiveWhatTheLibraryGives) {
+    const float values[] = {0.0f,      -0.0f,  1,         -1,          0.25f,    1e-40f, -1e-40f,
+                            3.4e38f,   -3.4e38f, INFINITY, -INFINITY,   NAN,      -NAN,   std::nextafter(1.0f, 2.0f)};
+    for (float a : values)
+        for (float b : values) {
+            const float got[2] = {geom_upper(a, b), geom_lower(a, b)};
+            const float want[2] = {std::fmax(a, b), std::fmin(a, b)};
+            for (int k = 0; k < 2; k++) {
+                if (std::isnan(want[k])) {
+                    EXPECT_TRUE(std::isnan(got[k])) << a << " " << b;
+                } else if (a == 0 && b == 0) {
+                    EXPECT_EQ(got[k], 0.0f) << a << " " << b;
+                } else {
+                    EXPECT_TRUE(std::memcmp(&got[k], &want[k], sizeof got[k]) == 0) << k << ": " << a << " " << b;
+                }
+            }
+        }
+}
+
 TEST(TorusTriangle, WorkedCases) {
     const Vec3f z = {0, 0, 1};
     // The big triangle's nearest edge runs along x = 0.3 on the ground.

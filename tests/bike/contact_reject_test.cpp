@@ -243,33 +243,38 @@ int reference_sphere(const GroundCells* g, Vec3f s, float rho, Vec3f* point, Vec
 
 struct WalkReject : RideFixture {};
 
+// Over cells the walk divides by (1.5 ft) and cells it multiplies by the
+// reciprocal of (2 and 0.5 ft).
 TEST_F(WalkReject, TheWheelWalkFindsWhatAFullWalkFinds) {
-    use_ground(2.0f, bumpy_ground(2.5f, 9));
     Bike* b = make_bike();
-    std::mt19937 g(3);
-    int contacts = 0;
-    for (int i = 0; i < 20000; i++) {
-        WheelContact& w = b->wheels[i & 1];
-        Vec3f at = {rnd(g, 20, 200), 0, rnd(g, 20, 200)};
-        at.y = ground_height(ground->get(), at.x, at.z) + rnd(g, -0.5f, 1.8f);
-        dBodySetPosition(w.body, at.x, at.y, at.z);
-        Vec3f a = random_axle(g);
-        dMatrix3 r;
-        // Turn the body's x axis onto a.
-        Vec3f up = std::fabs(a.y) < 0.9f ? Vec3f{0, 1, 0} : Vec3f{1, 0, 0};
-        Vec3f z = vec_normalize_or(vec_cross(a, up), {0, 0, 1});
-        Vec3f y = vec_cross(z, a);
-        dRFrom2Axes(r, a.x, a.y, a.z, y.x, y.y, y.z);
-        dBodySetRotation(w.body, r);
-        Vec3f p1 = {}, n1 = {}, p2 = {}, n2 = {};
-        float d1 = -1, d2 = -1;
-        int hit = contact_wheel_terrain_deepest(ground->get(), &w, &p1, &n1, &d1);
-        ASSERT_EQ(hit, reference_wheel(ground->get(), &w, &p2, &n2, &d2)) << i;
-        if (!hit) continue;
-        contacts++;
-        ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << i;
+    for (float cell : {2.0f, 1.5f, 0.5f}) {
+        use_ground(cell, bumpy_ground(2.5f, 9));
+        std::mt19937 g(3);
+        int contacts = 0;
+        const float span = 64 * cell;  // the ground is 128 cells a side
+        for (int i = 0; i < 20000; i++) {
+            WheelContact& w = b->wheels[i & 1];
+            Vec3f at = {rnd(g, 0.15f, 1.6f) * span, 0, rnd(g, 0.15f, 1.6f) * span};
+            at.y = ground_height(ground->get(), at.x, at.z) + rnd(g, -0.5f, 1.8f);
+            dBodySetPosition(w.body, at.x, at.y, at.z);
+            Vec3f a = random_axle(g);
+            dMatrix3 r;
+            // Turn the body's x axis onto a.
+            Vec3f up = std::fabs(a.y) < 0.9f ? Vec3f{0, 1, 0} : Vec3f{1, 0, 0};
+            Vec3f z = vec_normalize_or(vec_cross(a, up), {0, 0, 1});
+            Vec3f y = vec_cross(z, a);
+            dRFrom2Axes(r, a.x, a.y, a.z, y.x, y.y, y.z);
+            dBodySetRotation(w.body, r);
+            Vec3f p1 = {}, n1 = {}, p2 = {}, n2 = {};
+            float d1 = -1, d2 = -1;
+            int hit = contact_wheel_terrain_deepest(ground->get(), &w, &p1, &n1, &d1);
+            ASSERT_EQ(hit, reference_wheel(ground->get(), &w, &p2, &n2, &d2)) << cell << " " << i;
+            if (!hit) continue;
+            contacts++;
+            ASSERT_TRUE(same(d1, d2) && same(p1, p2) && same(n1, n2)) << cell << " " << i;
+        }
+        EXPECT_GT(contacts, 5000) << cell;
     }
-    EXPECT_GT(contacts, 5000);
 }
 
 // The walk passes over cells whose box lies beyond the wheel's reach: an

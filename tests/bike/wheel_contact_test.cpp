@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -116,6 +117,29 @@ TEST(GroundCells, TileUnderAPointIsClampedToTheMap) {
     EXPECT_EQ(ground_tile_at(g, 127.5f, 500), &ground.tiles[2]);
     EXPECT_EQ(ground_tile_at(g, 2.1f, 1), &ground.tiles[0]);
     EXPECT_EQ(ground_tile_at(g, 14.5f, 10.5f), &ground.tiles[2]);
+}
+
+// The walks multiply by a cell's reciprocal only where that gives the bits a
+// division gives: power-of-two cells whose reciprocal is a normal float.
+TEST(GroundCells, OnlyAPowerOfTwoCellIsMultipliedByItsReciprocal) {
+    const struct {
+        float cell, reciprocal;
+    } cells[] = {{2, 0.5f},           {1, 1},        {0.5f, 2},      {4096, 1.0f / 4096},
+                 {0x1p-126f, 0x1p126f}, {0x1p126f, 0x1p-126f},         {0x1p127f, 0},  {0x1p-130f, 0},
+                 {3, 0},              {1.5f, 0},     {2.0000002f, 0}, {0, 0},
+                 {-2, 0},             {INFINITY, 0}, {NAN, 0}};
+    const float xs[] = {0.0f,       -0.0f,     1,           -1,         3.7f,      1.0f / 3,  123.456f,  -7.25e5f,
+                        1e-40f,     -3e-45f,   1.1754942e-38f, 1e30f,   3.4e38f,   -3.4028235e38f, INFINITY, -INFINITY,
+                        2047.9999f, 2048.0f,   -0.99999994f};
+    for (const auto& c : cells) {
+        float inv = ground_exact_reciprocal(c.cell);
+        EXPECT_TRUE(std::memcmp(&inv, &c.reciprocal, sizeof inv) == 0) << c.cell;
+        for (float x : xs) {
+            float by_division = x / c.cell, by_rule = ground_per_cell(x, c.cell, inv);
+            EXPECT_TRUE(std::memcmp(&by_division, &by_rule, sizeof by_rule) == 0) << c.cell << " " << x;
+        }
+        EXPECT_TRUE(std::isnan(ground_per_cell(NAN, c.cell, inv)));
+    }
 }
 
 TEST(WheelContactStiffness, GrowsWithTheCubeOfDepth) {

@@ -14,9 +14,11 @@
 #include "world/terrain_query.h"
 #include "world/track_objects.h"
 #include "platform/vorn_array.h"
+#include "support/body_state.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -123,6 +125,71 @@ TEST_F(RaceWorld, TenRobotsRacingTwiceFinishInTheSameTicks) {
     RaceRun second = race_robots(10, 1, 240);
     for (int32_t t : first.finish_ticks) EXPECT_GT(t, first.gate_drop);
     EXPECT_EQ(second.finish_ticks, first.finish_ticks);
+}
+
+// The riders' step as the race tick runs it, with each bike's part watched:
+// every other bike's bodies (positions, rotations, velocities) bit for bit
+// before and after, and each robot's held field look against one that reads
+// every body.
+struct PartWatch {
+    int parts = 0, moved_others = 0;
+    int looks = 0, found = 0, differ = 0;
+};
+PartWatch g_watch;
+
+std::vector<double> bodies_but(const Bike* except) {
+    std::vector<double> states;
+    for (const Bike* b : g_race.bikes)
+        if (b && b != except) append_body_states(b, &states);
+    return states;
+}
+
+template <class Part>
+void watched(const Bike* b, Part part) {
+    std::vector<double> before = bodies_but(b);
+    part();
+    g_watch.parts++;
+    std::vector<double> after = bodies_but(b);
+    g_watch.moved_others += after.size() != before.size() ||
+                            std::memcmp(after.data(), before.data(), after.size() * sizeof(double)) != 0;
+}
+
+void watched_drive(Bike* b) {
+    const Bike* held = ai_bike_ahead(b, 1);
+    ai_field_release();
+    const Bike* full = ai_bike_ahead(b, 0);
+    ai_field_hold();
+    g_watch.looks++;
+    g_watch.found += full != nullptr;
+    g_watch.differ += held != full;
+    watched(b, [b] { ai_control_tick(b); });
+}
+void watched_step(Bike* b, int simulate) { watched(b, [b, simulate] { bike_step(b, simulate); }); }
+void watched_gates(Bike* b) { watched(b, [b] { ai_gates_and_lines_step(b); }); }
+
+// Ten robots from the drop through the first bunched corners, some
+// crashing and remounting: no bike's part moves another bike's bodies, so the
+// field look may hold the others' footprints through the riders' step.
+TEST_F(RaceWorld, ARidersPartMovesOnlyItsOwnBike) {
+    RiderSlotKind kinds[kRiderSlots] = {};
+    for (int s = 0; s < 10; s++) kinds[s] = kSlotRobot;
+    g_race.tick = 0;
+    race_reset(kinds, 0, 0, 0, 1, 0);
+    g_watch = {};
+    g_race_ops.drive_robot = watched_drive;
+    g_race_ops.step_bike = watched_step;
+    g_race_ops.gates_and_lines = watched_gates;
+    int crashed = 0;
+    const int32_t first = g_race.tick, end = g_race.start_tick + 20 * 128;
+    while (g_race.tick < end) {
+        race_tick();
+        for (int s = 0; s < 10; s++) crashed += g_race.bikes[s]->crash_timer > 0;
+    }
+    EXPECT_EQ(g_watch.parts, 3 * 10 * (end - first));
+    EXPECT_EQ(g_watch.moved_others, 0);
+    EXPECT_EQ(g_watch.differ, 0);
+    EXPECT_GT(g_watch.found, 0) << "no robot ever had a bike ahead";
+    std::printf("looks %d, a bike ahead in %d; bike-ticks crashed %d\n", g_watch.looks, g_watch.found, crashed);
 }
 
 }  // namespace

@@ -92,10 +92,14 @@ void create_joints(Bike* b) {
     dJointID j = b->joints[kJointFrontAxle] = phys_joint_made(world, dJointCreateHinge(w, nullptr));
     dJointAttach(j, body[kBodyForkLower], body[kBodyFrontWheel]);
     set_hinge(j, m.front.position, x_axis);
+    // The axles' motors are the brakes: they always aim at rest, and the force
+    // step sets only their strength.
+    dJointSetHingeParam(j, dParamVel, 0);
 
     j = b->joints[kJointRearAxle] = phys_joint_made(world, dJointCreateHinge(w, nullptr));
     dJointAttach(j, body[kBodySwingarm], body[kBodyRearWheel]);
     set_hinge(j, m.rear.position, x_axis);
+    dJointSetHingeParam(j, dParamVel, 0);
 
     j = b->joints[kJointSteering] = phys_joint_made(world, dJointCreateHinge(w, nullptr));
     dJointAttach(j, body[kBodyForkUpper], body[kBodyFrame]);

@@ -123,11 +123,11 @@ void bike_drivetrain_step(Bike* b) {
     if ((b->assist_flags & kAssistFrontAbs) && sliding(front)) front_torque = 0;
     // No stoppie: the front brake lets go while the rear wheel is in the air.
     if ((b->assist_flags & kAssistWheelieFrontBrakeRelease) && front.depth > 0 && !(rear.depth > 0)) front_torque = 0;
-    dJointSetHingeParam(b->joints[kJointFrontAxle], dParamVel, 0);
+    // The brakes are the axles' motors: aimed at rest (velocity 0, set when the
+    // bike is made and never changed), the strength is the brake torque.
     dJointSetHingeParam(b->joints[kJointFrontAxle], dParamFMax, front_torque);
 
     float rear_torque = phys_clamp(b->assists.rear_brake_torque * phys_clamp(b->rear_brake, 0, 1), 0, kPhysForceLimit);
     if ((b->assist_flags & kAssistRearAbs) && sliding(rear)) rear_torque = 0;
-    dJointSetHingeParam(rear_axle, dParamVel, 0);
     dJointSetHingeParam(rear_axle, dParamFMax, rear_torque);
 }

@@ -244,6 +244,34 @@ TEST_F(StoppedBike, TheVelocityRingAndTheCollisionTimer) {
     EXPECT_EQ(b->collision_timer, 0);
 }
 
+// The axles' motors are the brakes: the force step sets only their strength,
+// so their aim must stay at rest from creation through every state a bike
+// goes through (riding, braking, arcade handling, a crash and re-mount, a reset).
+TEST_F(StoppedBike, TheBrakesAimAtRestInEveryState) {
+    Bike* b = place_bike(60, 60);
+    auto at_rest = [&](const char* state) {
+        for (int j : {kJointFrontAxle, kJointRearAxle})
+            EXPECT_EQ(dJointGetHingeParam(b->joints[j], dParamVel), 0) << state << " joint " << j;
+    };
+    at_rest("made");
+    struct Step {
+        const char* state;
+        std::function<void()> set;
+        int ticks;
+    } steps[] = {
+        {"riding", [&] { b->throttle = 1, b->clutch = 1; }, 64},
+        {"braking", [&] { b->throttle = 0, b->front_brake = b->rear_brake = 1; }, 32},
+        {"arcade", [&] { bike_set_arcade_physics(b, 1), b->throttle = 1, b->steer = 0.5f; }, 64},
+        {"crashed", [&] { bike_crash_start(b); }, 600},
+        {"reset", [&] { bike_reset(b), put(b, 60, 60); }, 16},
+    };
+    for (const Step& s : steps) {
+        s.set();
+        run(s.ticks);
+        at_rest(s.state);
+    }
+}
+
 // Values that are not numbers, in everything the step reads: the rider's
 // controls and the bike's own state, held for a few ticks, and every part of
 // each body's pose and motion, for one step. The step hands the library only

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 RoostPool g_roost;
@@ -33,6 +34,30 @@ int particle_count(const RoostType& t, int rounds) {
     if (c >= float(rounds) + 1) return rounds;
     float whole = std::floor(c);
     return std::min(rounds, int(whole) + (u < c - whole ? 1 : 0));
+}
+
+// roost_spawn's work, inlined into the sprays: a vector passed by value goes
+// through memory in pieces and stalls the read that puts it together.
+inline int spawn(const Vec3f& position, const Vec3f& velocity, const RoostType& t) {
+    RoostPool& p = g_roost;
+    if (p.free_count == 0) return 0;
+    RoostParticle& n = p.live[p.live_count++];
+    n.sprite = p.free_sprites[--p.free_count];
+    n.position = position;
+    n.velocity = velocity;
+    n.drag = t.drag;
+    n.grow = t.grow;
+    std::memcpy(n.fade, t.fade, sizeof n.fade);  // (std::copy of 4 bytes is a library call)
+    if (Billboard* s = sprite_of(&n)) {
+        s->x = position.x;
+        s->y = position.y;
+        s->z = position.z;
+        s->height = t.size;  // the particle's width: the sprite is square
+        s->aspect = 1;
+        s->texture = t.texture;
+        std::memcpy(s->tint, t.colour, sizeof s->tint);
+    }
+    return 1;
 }
 
 Vec3f jitter(const RoostType& t) {
@@ -64,7 +89,7 @@ void splash(const WheelContact* w, const RoostType& t, int n) {
         Vec3f start = w->point + d * (kDt * float(j) / float(n));
         Vec3f velocity = d + jitter(t);
         velocity = velocity * (roost_uniform() * t.vscale);
-        roost_spawn(start, velocity, &t);
+        spawn(start, velocity, t);
     }
 }
 
@@ -93,7 +118,7 @@ void spray(const WheelContact* w, const RoostType& t, int n, float spread) {
         Vec3f velocity = phys_vec(pv);
         start = start + velocity * (kDt * float(j) / float(n));
         velocity = (velocity + jitter(t)) * t.vscale;
-        roost_spawn(start, velocity, &t);
+        spawn(start, velocity, t);
     }
 }
 
@@ -113,27 +138,7 @@ void roost_pool_reset() {
     p.live_count = 0;
 }
 
-int roost_spawn(Vec3f position, Vec3f velocity, const RoostType* type) {
-    RoostPool& p = g_roost;
-    if (p.free_count == 0) return 0;
-    RoostParticle& n = p.live[p.live_count++];
-    n.sprite = p.free_sprites[--p.free_count];
-    n.position = position;
-    n.velocity = velocity;
-    n.drag = type->drag;
-    n.grow = type->grow;
-    std::copy(type->fade, type->fade + 4, n.fade);
-    if (Billboard* s = sprite_of(&n)) {
-        s->x = position.x;
-        s->y = position.y;
-        s->z = position.z;
-        s->height = type->size;  // the particle's width: the sprite is square
-        s->aspect = 1;
-        s->texture = type->texture;
-        std::copy(type->colour, type->colour + 4, s->tint);
-    }
-    return 1;
-}
+int roost_spawn(Vec3f position, Vec3f velocity, const RoostType* type) { return spawn(position, velocity, *type); }
 
 void roost_update() {
     RoostPool& p = g_roost;
@@ -146,6 +151,10 @@ void roost_update() {
     const GroundCells ground = g_bike_ground ? *g_bike_ground : GroundCells{};
     auto sample = [&ground](int32_t x, int32_t z) { return ground_sample(&ground, x, z); };
     const float inv_cell = 1.0f / ground.cell;  // the rule's own reciprocal, once for the walk
+    // A point whose grid coordinates lie in [0, n - 1) is in a cell with all
+    // four corners on the grid: its samples need no clamping.
+    const float inner = float(ground.samples - 1);
+    auto sample_inner = [&ground](int32_t x, int32_t z) { return ground.heights[z * ground.samples + x]; };
     RoostParticle* const live = p.live;
     int32_t* const freed = p.free_sprites;
     int kept = 0, free_count = freed_from;
@@ -178,11 +187,23 @@ void roost_update() {
             s->y = py;
             s->z = pz;
             s->height += n.grow * kDt;
-            for (int c = 0; c < 4; c++) s->tint[c] = uint8_t(std::clamp(int(s->tint[c]) + int(n.fade[c]), 0, 255));
+            roost_fade_tint(s->tint, n.fade);
         }
         // Landed, or lost its numbers (dirt thrown by a blown-up bike): back to the pool.
-        bool landed = vy < 0 && (ground.heights ? terrain_height_rule_inv(px, pz, inv_cell, sample) : 0.0f) > py;
-        bool finite = phys_finite({px, py, pz}) && phys_finite({vx, vy, vz});
+        bool landed = false;
+        if (vy < 0) {
+            float below = 0.0f;
+            if (ground.heights) {
+                float u = px * inv_cell, v = pz * inv_cell;
+                bool inside = (u >= 0) & (u < inner) & (v >= 0) & (v < inner);
+                below = inside ? terrain_height_rule_inv(px, pz, inv_cell, sample_inner)
+                               : terrain_height_rule_inv(px, pz, inv_cell, sample);
+            }
+            landed = below > py;
+        }
+        // x - x is 0 for a finite x and NaN for an infinite or NaN one: one
+        // test for all six numbers.
+        bool finite = (px - px) + (py - py) + (pz - pz) + (vx - vx) + (vy - vy) + (vz - vz) == 0;
         if (landed || !finite) {
             if (s) s->texture = 0;
             freed[free_count++] = sprite;
@@ -192,7 +213,7 @@ void roost_update() {
         if (&k != &n) {
             k.drag = n.drag;
             k.grow = n.grow;
-            std::copy(n.fade, n.fade + 4, k.fade);
+            std::memcpy(k.fade, n.fade, sizeof k.fade);
             k.sprite = sprite;
         }
         k.position.x = px;

@@ -13,6 +13,11 @@
 #include "world/tileinfo.h"
 #include "world/track_objects.h"
 
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 constexpr int kRoostParticles = kParticleSprites;
 
 // A particle in the air: what one tick of its flight needs, in a short
@@ -56,6 +61,27 @@ int roost_spawn(Vec3f position, Vec3f velocity, const RoostType* type);
 // One tick of every live particle: flight with drag and gravity, the sprite
 // growing and fading; a particle falling below the ground goes back to the pool.
 void roost_update();
+
+// A sprite's tint after one tick of fading: each byte tint + fade held to
+// 0..255, all four at once.
+inline void roost_fade_tint(uint8_t tint[4], const int8_t fade[4]) {
+#if defined(__SSE2__)
+    int32_t t, f;
+    std::memcpy(&t, tint, 4);
+    std::memcpy(&f, fade, 4);
+    const __m128i zero = _mm_setzero_si128(), fv = _mm_cvtsi32_si128(f);
+    const __m128i down_mask = _mm_cmpgt_epi8(zero, fv);  // the bytes that fade down
+    const __m128i up = _mm_andnot_si128(down_mask, fv);
+    const __m128i down = _mm_and_si128(down_mask, _mm_sub_epi8(zero, fv));  // -(-128) is 128 unsigned
+    t = _mm_cvtsi128_si32(_mm_subs_epu8(_mm_adds_epu8(_mm_cvtsi32_si128(t), up), down));
+    std::memcpy(tint, &t, 4);
+#else
+    for (int c = 0; c < 4; c++) {
+        int v = int(tint[c]) + int(fade[c]);
+        tint[c] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+#endif
+}
 
 // A uniform number in [0, 1) from the race's generator (24 bits).
 float roost_uniform();

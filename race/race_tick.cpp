@@ -21,6 +21,7 @@
 #include "world/track_objects.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 RaceOps g_race_ops;
@@ -41,10 +42,20 @@ BikePairReach g_pair_reach[kRiderSlots];  // of g_by_speed's bikes, in its order
 int32_t g_present[kRiderSlots];
 int g_present_count = 0;
 
+// The slots are looked at a block at a time: most blocks of a small field
+// are empty, and one test on the block's pointers together passes them over.
 void list_present_bikes() {
+    constexpr int kBlock = 8;
+    static_assert(kRiderSlots % kBlock == 0);
+    Bike* const* bikes = g_race.bikes;
     int n = 0;
-    for (int s = 0; s < kRiderSlots; s++)
-        if (g_race.bikes[s]) g_present[n++] = s;
+    for (int first = 0; first < kRiderSlots; first += kBlock) {
+        uintptr_t any = 0;
+        for (int k = 0; k < kBlock; k++) any |= reinterpret_cast<uintptr_t>(bikes[first + k]);
+        if (!any) continue;
+        for (int s = first; s < first + kBlock; s++)
+            if (bikes[s]) g_present[n++] = s;
+    }
     g_present_count = n;
 }
 
@@ -55,7 +66,11 @@ float frame_speed2(const Bike* b) {
     return float(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
-void sort_by_speed(int n) { util_heapsort(g_by_speed, size_t(n), sizeof(SpeedEntry), race_cmp_speed); }
+// The heapsort of race_cmp_speed's order with the comparison inlined: the
+// same comparisons, so the same order as util_heapsort gives with it.
+void sort_by_speed(int n) {
+    util_heapsort_by(g_by_speed, size_t(n), [](const SpeedEntry& a, const SpeedEntry& b) { return race_cmp_speed(&a, &b); });
+}
 
 bool has_grid_position() { return g_net.grid >= 0 && g_net.grid < kRiderSlots; }
 
@@ -128,10 +143,11 @@ void collide_online() {
 void spray_roost() {
     int n = g_present_count;
     if (n == 0) return;
-    int first = int(uint32_t(g_race.tick) % uint32_t(n));
-    for (int k = 0; k < n; k++) {
-        int s = g_present[(first + k) % n];
+    int k = int(uint32_t(g_race.tick) % uint32_t(n));
+    for (int left = n; left > 0; left--) {
+        int s = g_present[k];
         g_race_ops.emit_roost(g_race.bikes[s], replayed(s) ? 0 : 1);
+        k = k + 1 < n ? k + 1 : 0;
     }
 }
 

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -209,6 +211,49 @@ TEST_F(Roost, RidingSpraysAndRecyclesWithoutLosingANode) {
     }
     EXPECT_GT(most, 20);
     expect_pool_whole();
+}
+
+// A particle falls onto the ground by the same height rule the bikes ride on,
+// over the grid and off its edges (where the ground continues at the edge
+// height): one just below the ground lands, one at it stays up.
+TEST_F(Roost, ParticlesLandOnTheGroundUpToAndBeyondItsEdges) {
+    use_ground(1.5f, [](float x, float z) { return 0.25f * x - 0.125f * z + std::sin(0.7f * x) * std::cos(0.3f * z); });
+    const GroundCells* g = g_bike_ground;
+    const float last = float(g->samples - 1), eps = 1.0f / 1024;
+    const float grid[] = {-3, -0.5f, -eps, 0, eps, 0.5f, 1, last - 1.5f, last - 1, last - eps, last, last + eps, last + 2};
+    RoostType t = roost_type(1);
+    t.drag = 0;
+    std::vector<Vec3f> stays;
+    for (float u : grid)
+        for (float v : grid) {
+            float x = u * g->cell, z = v * g->cell, h = ground_height(g, x, z);
+            ASSERT_EQ(roost_spawn({x, h, z}, {0, 0, 0}, &t), 1);
+            ASSERT_EQ(roost_spawn({x, std::nextafter(h, -1e9f), z}, {0, 0, 0}, &t), 1);
+            stays.push_back({x, h, z});
+        }
+    roost_update();
+    ASSERT_EQ(g_roost.live_count, int(stays.size()));
+    for (size_t i = 0; i < stays.size(); i++) {
+        const Vec3f& p = g_roost.live[i].position;
+        EXPECT_EQ(p.x, stays[i].x) << i;
+        EXPECT_EQ(p.y, stays[i].y) << i;
+        EXPECT_EQ(p.z, stays[i].z) << i;
+    }
+    expect_pool_whole();
+}
+
+// A tint fades by its own byte arithmetic: each byte tint + fade, held to 0..255.
+TEST_F(Roost, TintFadeHoldsEveryByteToItsRange) {
+    for (int t = 0; t < 256; t++)
+        for (int f = -128; f < 128; f++) {
+            // Four lanes with other values beside, so that no lane leaks into the next.
+            uint8_t tint[4] = {uint8_t(t), uint8_t(255 - t), uint8_t(t), uint8_t(t ^ 0x5a)};
+            const int8_t fade[4] = {int8_t(f), int8_t(f), int8_t(-1 - f), int8_t(f / 2)};
+            uint8_t want[4];
+            for (int c = 0; c < 4; c++) want[c] = uint8_t(std::clamp(int(tint[c]) + int(fade[c]), 0, 255));
+            roost_fade_tint(tint, fade);
+            for (int c = 0; c < 4; c++) ASSERT_EQ(int(tint[c]), int(want[c])) << t << " " << f << " lane " << c;
+        }
 }
 
 // Ruts on a terrain of its own: the ground lowered where the tyre pushed and

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,6 +76,52 @@ TEST(Heapsort, MatchesStdSort) {
     for (size_t i = 0; i < w.size(); i++) {
         EXPECT_EQ(w[i].key, int(i));
         EXPECT_EQ(w[i].pad[12], char(i));  // the whole record moved with its key
+    }
+}
+
+// A speed list's order: the faster first; a NaN is neither faster nor slower
+// than anything, so where it ends up depends on the comparisons made.
+struct SpeedRow {
+    float speed2;
+    int32_t slot;
+};
+int cmp_speed_row(const void* a, const void* b) {
+    float x = static_cast<const SpeedRow*>(a)->speed2, y = static_cast<const SpeedRow*>(b)->speed2;
+    return x > y ? -1 : (x < y ? 1 : 0);
+}
+
+TEST(Heapsort, TypedSortGivesTheSameOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> tables = {
+        {},
+        {nan},
+        {1, nan},
+        {nan, 1, nan},
+        {2, 2, 2, 2, 2},
+        {0.0f, -0.0f, 0.0f, -0.0f},
+        {3, 1, 2, 3, 1, 2, nan, 3, inf, -inf, 1},
+        {nan, nan, 5, 4, nan, 4, 5, 0, inf, nan},
+    };
+    std::mt19937 gen(12);
+    std::vector<std::vector<float>> all = tables;
+    for (size_t n : {17, 160}) {
+        std::vector<float> v(n);
+        for (float& x : v) {
+            unsigned r = gen() % 16;
+            x = r == 0 ? nan : float(gen() % 8);  // many ties, some NaN
+        }
+        all.push_back(v);
+    }
+    for (size_t t = 0; t < all.size(); t++) {
+        std::vector<SpeedRow> a;
+        for (size_t i = 0; i < all[t].size(); i++) a.push_back({all[t][i], int32_t(i)});
+        std::vector<SpeedRow> b = a;
+        util_heapsort(a.data(), a.size(), sizeof(SpeedRow), cmp_speed_row);
+        util_heapsort_by(b.data(), b.size(), [](const SpeedRow& x, const SpeedRow& y) { return cmp_speed_row(&x, &y); });
+        for (size_t i = 0; i < a.size(); i++) {
+            EXPECT_EQ(a[i].slot, b[i].slot) << "table " << t << " at " << i;
+            EXPECT_EQ(std::memcmp(&a[i].speed2, &b[i].speed2, sizeof(float)), 0) << "table " << t << " at " << i;
+        }
     }
 }
 

@@ -210,40 +210,6 @@ void phys_world_step(PhysWorld* w) {
     phys_world_empty_contacts(w);
 }
 
-void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm) {
-    double hk = kTick * kp + kd;
-    *erp = kTick * kp / hk;
-    *cfm = 1.0 / hk;
-}
-
-dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, double kp, double kd) {
-    // Every member is set one by one: clearing the whole record first becomes
-    // a string store that costs more than the contact's own numbers.
-    dContact c;
-    dSurfaceParameters& s = c.surface;
-    s.mode = kSoftContactMode;
-    s.mu = mu;
-    s.mu2 = s.rho = s.rho2 = s.rhoN = 0;
-    s.bounce = s.bounce_vel = 0;
-    phys_soft_contact(kp, kd, &s.soft_erp, &s.soft_cfm);
-    s.motion1 = s.motion2 = s.motionN = 0;
-    s.slip1 = s.slip2 = 0;
-    dContactGeom& g = c.geom;
-    g.pos[0] = point.x;
-    g.pos[1] = point.y;
-    g.pos[2] = point.z;
-    g.pos[3] = 0;
-    g.normal[0] = normal.x;
-    g.normal[1] = normal.y;
-    g.normal[2] = normal.z;
-    g.normal[3] = 0;
-    g.depth = depth;
-    g.g1 = g.g2 = nullptr;
-    g.side1 = g.side2 = 0;
-    for (dReal& d : c.fdir1) d = 0;
-    return c;
-}
-
 void phys_body_set_mass(dBodyID body, dMass* m) {
     m->c[0] = m->c[1] = m->c[2] = 0;
     dBodySetMass(body, m);

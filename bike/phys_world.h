@@ -83,10 +83,49 @@ void phys_world_reserve(PhysWorld* w, int bikes);
 void phys_world_step(PhysWorld* w);
 
 // Spring kp (lbf/ft) and damper kd (lbf*s/ft) as the soft contact's ERP and CFM for one tick.
-void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm);
-// A soft contact (mode kSoftContactMode, friction mu) at point, pushing the
-// first body it is attached to along normal; kp + kd must be above 0.
-dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, double kp, double kd);
+inline void phys_soft_contact(double kp, double kd, dReal* erp, dReal* cfm) {
+    double hk = kTick * kp + kd;
+    *erp = kTick * kp / hk;
+    *cfm = 1.0 / hk;
+}
+
+// Sets every member of *c as a soft contact (mode kSoftContactMode, friction
+// mu) at point, pushing the first body it is attached to along normal; kp + kd
+// must be above 0. Inline and in place: a wheel's contact is made every tick,
+// and the caller's own settings of the mode and direction then overwrite
+// these stores rather than follow a copy. Every member is set one by one:
+// clearing the whole record first becomes a string store that costs more
+// than the contact's own numbers.
+inline void phys_soft_contact_fill(dContact* c, Vec3f point, Vec3f normal, float depth, float mu, double kp,
+                                   double kd) {
+    dSurfaceParameters& s = c->surface;
+    s.mode = kSoftContactMode;
+    s.mu = mu;
+    s.mu2 = s.rho = s.rho2 = s.rhoN = 0;
+    s.bounce = s.bounce_vel = 0;
+    phys_soft_contact(kp, kd, &s.soft_erp, &s.soft_cfm);
+    s.motion1 = s.motion2 = s.motionN = 0;
+    s.slip1 = s.slip2 = 0;
+    dContactGeom& g = c->geom;
+    g.pos[0] = point.x;
+    g.pos[1] = point.y;
+    g.pos[2] = point.z;
+    g.pos[3] = 0;
+    g.normal[0] = normal.x;
+    g.normal[1] = normal.y;
+    g.normal[2] = normal.z;
+    g.normal[3] = 0;
+    g.depth = depth;
+    g.g1 = g.g2 = nullptr;
+    g.side1 = g.side2 = 0;
+    for (dReal& d : c->fdir1) d = 0;
+}
+// The same contact as a value.
+inline dContact phys_soft_contact_at(Vec3f point, Vec3f normal, float depth, float mu, double kp, double kd) {
+    dContact c;
+    phys_soft_contact_fill(&c, point, normal, depth, mu, kp, kd);
+    return c;
+}
 
 // A vector of the library rounded to single precision. Inline: called for
 // every body read of a tick. The build's flags keep the rounding even where

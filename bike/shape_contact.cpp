@@ -43,7 +43,8 @@ int sphere_terrain_joint(PhysWorld* w, const GroundCells* g, Vec3f s, float rho,
     float depth;
     if (!contact_sphere_terrain(g, s, rho, &point, &normal, &depth)) return 0;
     if (!body) return 1;
-    dContact c = phys_soft_contact_at(point, normal, depth, mu, kShapeGroundKp, kShapeGroundKd);
+    dContact c;
+    phys_soft_contact_fill(&c, point, normal, depth, mu, kShapeGroundKp, kShapeGroundKd);
     if (direction) {
         Vec3f d = vec_cross(normal, *direction);
         float dd = vec_length2(d);
@@ -160,7 +161,8 @@ int contact_sphere_sphere(PhysWorld* w, const ShapeSphere& a, dBodyID body_a, co
         kp = kp > 0 ? kp : 0;
         kd = kd > 0 ? kd : 0;
         if (!(kp > 0 || kd > 0)) return 1;
-        dContact c = phys_soft_contact_at(point, normal, depth, mu, kp, kd);
+        dContact c;
+        phys_soft_contact_fill(&c, point, normal, depth, mu, kp, kd);
         // The second body first: the normal points into the first body attached.
         dJointAttach(phys_contact_create(w, &c), body_b, body_a);
         return 1;

@@ -149,7 +149,8 @@ int contact_wheel_terrain(PhysWorld* world, const GroundCells* g, WheelContact* 
     float kp, kd;
     wheel_contact_stiffness(depth, wheel->tube_radius, &kp, &kd);
     float mu = ground_friction(tile, vec_length2(v)) * friction_scale;
-    dContact c = phys_soft_contact_at(point, normal, depth, mu, kp, kd);
+    dContact c;
+    phys_soft_contact_fill(&c, point, normal, depth, mu, kp, kd);
 
     // Grip across the slip; a wheel that hardly slips takes its rolling direction.
     Vec3f dir = vec_cross(normal, v);

@@ -131,6 +131,16 @@ TEST(Mt19937, MatchesReferenceAlgorithmBitForBit) {
     EXPECT_EQ(rng_next(), first);
 }
 
+// The inline draw and its refill every 624 draws against the library's
+// generator, over eight refills.
+TEST(Mt19937, EqualsStandardGeneratorAcrossRefills) {
+    for (uint32_t seed : {0u, 7u, 5489u, 0x80000000u, 0xffffffffu}) {
+        std::mt19937 ref(seed);
+        rng_seed(seed);
+        for (int i = 0; i < 5000; i++) ASSERT_EQ(rng_next(), uint32_t(ref())) << "seed " << seed << " draw " << i;
+    }
+}
+
 // The runtime generator's outputs for seed 1, the sequence every run starts with.
 TEST(CrtRand, KnownOutputsAndReseeding) {
     crt_srand(1);

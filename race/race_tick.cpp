@@ -20,6 +20,7 @@
 #include "world/terrain_query.h"
 #include "world/track_objects.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -79,6 +80,124 @@ Bike* local_bike() {
     return own >= 0 && own < kRiderSlots ? g_race.bikes[own] : nullptr;
 }
 
+// The pair of the speed list's bikes i and j (i faster), unless their reach
+// balls lie apart: a pair the pair test would pass over at once, unchanged.
+inline void collide_pair(int i, int j) {
+    if (!bike_pair_apart(g_pair_reach[i], g_pair_reach[j]))
+        g_race_ops.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
+}
+
+// A large field tests only the pairs that can be near along one axis of the
+// ground. With every number finite and the reaches not negative, a pair whose
+// distance d along the axis, as the pair test rounds it, is at least its reach
+// sum s (also rounded) is apart: rounding is monotonic, so d*d >= s*s rounded,
+// and adding the other squares (not negative) cannot make the rounded sum
+// smaller. s is at most the bike's reach plus the largest one (rounded the
+// same way), so a window that wide, plus a margin, holds every pair that may
+// meet. A bike with any number not finite (or a reach below 0) is tested
+// with every other one, as in the plain loop. The pairs found are then tested
+// and met in the plain loop's order, i ascending and j ascending.
+constexpr int kPairsByAxisFrom = 16;  // below this the plain loop is cheaper
+constexpr double kAxisWindowMargin = 1.0 / 16;
+constexpr int kPairWords = (kRiderSlots + 63) / 64;
+
+int32_t g_axis_order[kRiderSlots];  // speed-list indices, ascending along the axis
+double g_axis_key[kRiderSlots];     // their coordinates on the axis
+int32_t g_axis_place[kRiderSlots];  // by speed-list index: its place in g_axis_order; -1 for one tested with all
+int32_t g_axis_slots[kRiderSlots];  // the order's slots, kept as the next tick's first guess
+int g_axis_slot_count = 0;
+int32_t g_index_of_slot[kRiderSlots];  // by slot: speed-list index of a windowed bike, else -1
+uint64_t g_always[kPairWords];         // speed-list indices tested with every other bike
+uint64_t g_near[kPairWords];           // the one bike's partners still to test
+
+bool pair_numbers_finite(const BikePairReach& r) {
+    return std::isfinite(r.frame[0]) && std::isfinite(r.frame[1]) && std::isfinite(r.frame[2]) &&
+           std::isfinite(r.reach) && r.reach >= 0;
+}
+
+void collide_pairs_by_axis(int n) {
+    for (int w = 0; w < kPairWords; w++) g_always[w] = g_near[w] = 0;
+    for (int s = 0; s < kRiderSlots; s++) g_index_of_slot[s] = -1;
+    // The ground axis the field spreads over most, and the largest reach.
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY}, widest = 0;
+    int windowed = 0;
+    for (int i = 0; i < n; i++) {
+        const BikePairReach& r = g_pair_reach[i];
+        if (!pair_numbers_finite(r)) {
+            g_always[i >> 6] |= uint64_t(1) << (i & 63);
+            g_axis_place[i] = -1;
+            continue;
+        }
+        g_index_of_slot[g_by_speed[i].slot] = i;
+        windowed++;
+        widest = std::fmax(widest, r.reach);
+        for (int a = 0; a < 2; a++) {
+            double v = r.frame[a * 2];
+            lo[a] = std::fmin(lo[a], v);
+            hi[a] = std::fmax(hi[a], v);
+        }
+    }
+    const int axis = windowed > 0 && hi[1] - lo[1] > hi[0] - lo[0] ? 2 : 0;
+    // Last tick's order first (it is nearly sorted still), then the bikes
+    // new to it; an insertion sort puts them in order.
+    int m = 0;
+    for (int k = 0; k < g_axis_slot_count; k++) {
+        int s = g_axis_slots[k];
+        int i = g_index_of_slot[s];
+        if (i < 0) continue;
+        g_index_of_slot[s] = -1;  // taken
+        g_axis_order[m++] = i;
+    }
+    for (int i = 0; i < n; i++)
+        if (g_index_of_slot[g_by_speed[i].slot] == i) g_axis_order[m++] = i;
+    for (int k = 0; k < m; k++) {
+        int32_t i = g_axis_order[k];
+        double key = g_pair_reach[i].frame[axis];
+        int at = k;
+        for (; at > 0 && g_axis_key[at - 1] > key; at--) {
+            g_axis_key[at] = g_axis_key[at - 1];
+            g_axis_order[at] = g_axis_order[at - 1];
+        }
+        g_axis_key[at] = key;
+        g_axis_order[at] = i;
+    }
+    for (int k = 0; k < m; k++) {
+        g_axis_place[g_axis_order[k]] = k;
+        g_axis_slots[k] = g_by_speed[g_axis_order[k]].slot;
+    }
+    g_axis_slot_count = m;
+
+    for (int i = 0; i < n; i++) {
+        int place = g_axis_place[i];
+        if (place < 0) {
+            for (int j = i + 1; j < n; j++) collide_pair(i, j);
+            continue;
+        }
+        for (int w = 0; w < kPairWords; w++) g_near[w] = g_always[w];
+        double key = g_axis_key[place];
+        double window = g_pair_reach[i].reach + widest + kPairRejectMargin + kAxisWindowMargin;
+        for (int k = place + 1; k < m && g_axis_key[k] - key < window; k++) {
+            int j = g_axis_order[k];
+            g_near[j >> 6] |= uint64_t(1) << (j & 63);
+        }
+        for (int k = place - 1; k >= 0 && key - g_axis_key[k] < window; k--) {
+            int j = g_axis_order[k];
+            g_near[j >> 6] |= uint64_t(1) << (j & 63);
+        }
+        // Only the partners after i in the speed list, in ascending order.
+        int first = i + 1;
+        for (int w = first >> 6; w < kPairWords; w++) {
+            uint64_t bits = g_near[w];
+            if (w == first >> 6) bits &= ~uint64_t(0) << (first & 63);
+            while (bits) {
+                int j = w * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                collide_pair(i, j);
+            }
+        }
+    }
+}
+
 // Offline every simulated bike meets the ground, the placed models and every
 // other such bike, the faster one of each pair first; replayed riders meet nothing.
 void collide_offline() {
@@ -106,10 +225,11 @@ void collide_offline() {
     // is not called (most pairs of a large field).
     if (n > 1)
         for (int i = 0; i < n; i++) g_pair_reach[i] = g_slot_reach[g_by_speed[i].slot];
-    for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++)
-            if (!bike_pair_apart(g_pair_reach[i], g_pair_reach[j]))
-                op.collide_bikes(g_race.bikes[g_by_speed[i].slot], g_race.bikes[g_by_speed[j].slot], 0);
+    if (n >= kPairsByAxisFrom)
+        collide_pairs_by_axis(n);
+    else
+        for (int i = 0; i < n; i++)
+            for (int j = i + 1; j < n; j++) collide_pair(i, j);
     bike_pairs_end();
 }
 

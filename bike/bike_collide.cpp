@@ -190,7 +190,7 @@ void bike_reach_measure(const Bike* b, BikeReach* r) {
         r->at[r->count] = phys_vec(dBodyGetPosition(b->bodies[p.body]));
         r->reach[r->count++] = part->radius;
     }
-    bike_reach_bound(r);
+    r->ball_usable = false;  // the ball is made only where it is used (bike_reach_bound)
 }
 
 void bike_reach_bound(BikeReach* r) {
@@ -224,9 +224,14 @@ bool bike_may_meet(const BikeReach& r, Vec3f at, float radius) {
         apart += apart * (1.0 / 1048576) + 1.0 / 64;
         if (dx * dx + dy * dy + dz * dz >= apart * apart) return false;
     }
+    return bike_near_entries(r, at, radius) != 0;
+}
+
+uint32_t bike_near_entries(const BikeReach& r, Vec3f at, float radius) {
+    uint32_t near = 0;
     for (int i = 0; i < r.count; i++)
-        if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) return true;
-    return false;
+        if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) near |= 1u << i;
+    return near;
 }
 
 void bike_collide_world(Bike* b) {
@@ -234,9 +239,11 @@ void bike_collide_world(Bike* b) {
     const dReal* p = dBodyGetPosition(b->bodies[kBodyFrame]);
     const DynArray* list = bike_statues_near(float(p[0]), float(p[2]));
     const int32_t* items = vorn_array_items<int32_t>(list);
+    if (list->count == 0) return;
     // The statue pass moves no body: the wheels and parts are measured once.
     BikeReach reach;
     bike_reach_measure(b, &reach);
+    bike_reach_bound(&reach);
     for (int32_t i = 0; i < list->count; i++) {
         Statue* s = track_statue(items[i]);
         if (!s->shape) continue;

@@ -85,15 +85,18 @@ inline bool bike_pair_apart(const BikePairReach& a, const BikePairReach& b) {
     return bike_pair_out_of_reach(a.frame, a.reach, b.frame, b.reach);
 }
 
-// The bike's wheels and shaped parts where they stand now.
+// The bike's wheels and shaped parts where they stand now, without the ball
+// holding them (ball_usable false).
 void bike_reach_measure(const Bike* b, BikeReach* r);
-// Makes the ball holding r's reach balls from its positions and reaches
-// (bike_reach_measure does; for a record filled by hand).
+// Makes the ball holding r's reach balls from its positions and reaches.
 void bike_reach_bound(BikeReach* r);
 // The object test's first tests, each made as the test makes it, for an
 // object of the given radius at `at`: false when every one fails, so the
-// object test would touch nothing.
+// object test would touch nothing. The ball, where made, is tried first.
 bool bike_may_meet(const BikeReach& r, Vec3f at, float radius);
+// The entries of r whose first test passes (bit k for entry k), for
+// bike_collide_object_near.
+uint32_t bike_near_entries(const BikeReach& r, Vec3f at, float radius);
 
 // The statues listed in the grid cells within kStatueReach of (x, z), each
 // once, ascending; valid until the next call.

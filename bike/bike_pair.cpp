@@ -73,11 +73,7 @@ uint32_t near_entries(Bike* b, float radius, Vec3f at) {
         b->pair_parts_pass = g_pass;
         bike_reach_measure(b, &b->pair_parts);
     }
-    const BikeReach& r = b->pair_parts;
-    uint32_t near = 0;
-    for (int i = 0; i < r.count; i++)
-        if (shape_within_reach(at, r.at[i], r.reach[i] + radius)) near |= 1u << i;
-    return near;
+    return bike_near_entries(b->pair_parts, at, radius);
 }
 
 // The frame body's position; in a pass, the copy reach_of kept (the pair

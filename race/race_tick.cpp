@@ -101,14 +101,15 @@ constexpr int kPairsByAxisFrom = 16;  // below this the plain loop is cheaper
 constexpr double kAxisWindowMargin = 1.0 / 16;
 constexpr int kPairWords = (kRiderSlots + 63) / 64;
 
-int32_t g_axis_order[kRiderSlots];  // speed-list indices, ascending along the axis
-double g_axis_key[kRiderSlots];     // their coordinates on the axis
-int32_t g_axis_place[kRiderSlots];  // by speed-list index: its place in g_axis_order; -1 for one tested with all
-int32_t g_axis_slots[kRiderSlots];  // the order's slots, kept as the next tick's first guess
-int g_axis_slot_count = 0;
-int32_t g_index_of_slot[kRiderSlots];  // by slot: speed-list index of a windowed bike, else -1
-uint64_t g_always[kPairWords];         // speed-list indices tested with every other bike
-uint64_t g_near[kPairWords];           // the one bike's partners still to test
+// A windowed bike of the speed list and its coordinate on the axis.
+struct AxisEntry {
+    double key;
+    int32_t index;
+};
+AxisEntry g_axis[kRiderSlots];      // the windowed bikes, ascending along the axis
+int32_t g_axis_place[kRiderSlots];  // by speed-list index: its place in g_axis; -1 for one tested with all
+uint64_t g_always[kPairWords];      // speed-list indices tested with every other bike
+uint64_t g_near[kPairWords];        // the one bike's partners still to test
 
 bool pair_numbers_finite(const BikePairReach& r) {
     return std::isfinite(r.frame[0]) && std::isfinite(r.frame[1]) && std::isfinite(r.frame[2]) &&
@@ -117,19 +118,17 @@ bool pair_numbers_finite(const BikePairReach& r) {
 
 void collide_pairs_by_axis(int n) {
     for (int w = 0; w < kPairWords; w++) g_always[w] = g_near[w] = 0;
-    for (int s = 0; s < kRiderSlots; s++) g_index_of_slot[s] = -1;
     // The ground axis the field spreads over most, and the largest reach.
     double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY}, widest = 0;
-    int windowed = 0;
+    int m = 0;
     for (int i = 0; i < n; i++) {
         const BikePairReach& r = g_pair_reach[i];
+        g_axis_place[i] = -1;
         if (!pair_numbers_finite(r)) {
             g_always[i >> 6] |= uint64_t(1) << (i & 63);
-            g_axis_place[i] = -1;
             continue;
         }
-        g_index_of_slot[g_by_speed[i].slot] = i;
-        windowed++;
+        g_axis[m++].index = i;
         widest = std::fmax(widest, r.reach);
         for (int a = 0; a < 2; a++) {
             double v = r.frame[a * 2];
@@ -137,35 +136,14 @@ void collide_pairs_by_axis(int n) {
             hi[a] = std::fmax(hi[a], v);
         }
     }
-    const int axis = windowed > 0 && hi[1] - lo[1] > hi[0] - lo[0] ? 2 : 0;
-    // Last tick's order first (it is nearly sorted still), then the bikes
-    // new to it; an insertion sort puts them in order.
-    int m = 0;
-    for (int k = 0; k < g_axis_slot_count; k++) {
-        int s = g_axis_slots[k];
-        int i = g_index_of_slot[s];
-        if (i < 0) continue;
-        g_index_of_slot[s] = -1;  // taken
-        g_axis_order[m++] = i;
-    }
-    for (int i = 0; i < n; i++)
-        if (g_index_of_slot[g_by_speed[i].slot] == i) g_axis_order[m++] = i;
-    for (int k = 0; k < m; k++) {
-        int32_t i = g_axis_order[k];
-        double key = g_pair_reach[i].frame[axis];
-        int at = k;
-        for (; at > 0 && g_axis_key[at - 1] > key; at--) {
-            g_axis_key[at] = g_axis_key[at - 1];
-            g_axis_order[at] = g_axis_order[at - 1];
-        }
-        g_axis_key[at] = key;
-        g_axis_order[at] = i;
-    }
-    for (int k = 0; k < m; k++) {
-        g_axis_place[g_axis_order[k]] = k;
-        g_axis_slots[k] = g_by_speed[g_axis_order[k]].slot;
-    }
-    g_axis_slot_count = m;
+    const int axis = m > 0 && hi[1] - lo[1] > hi[0] - lo[0] ? 2 : 0;
+    // Bikes at the same coordinate may come in either order: the window
+    // looks both ways from each.
+    for (int k = 0; k < m; k++) g_axis[k].key = g_pair_reach[g_axis[k].index].frame[axis];
+    util_heapsort_by(g_axis, size_t(m), [](const AxisEntry& a, const AxisEntry& b) {
+        return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0);
+    });
+    for (int k = 0; k < m; k++) g_axis_place[g_axis[k].index] = k;
 
     for (int i = 0; i < n; i++) {
         int place = g_axis_place[i];
@@ -174,14 +152,14 @@ void collide_pairs_by_axis(int n) {
             continue;
         }
         for (int w = 0; w < kPairWords; w++) g_near[w] = g_always[w];
-        double key = g_axis_key[place];
+        double key = g_axis[place].key;
         double window = g_pair_reach[i].reach + widest + kPairRejectMargin + kAxisWindowMargin;
-        for (int k = place + 1; k < m && g_axis_key[k] - key < window; k++) {
-            int j = g_axis_order[k];
+        for (int k = place + 1; k < m && g_axis[k].key - key < window; k++) {
+            int j = g_axis[k].index;
             g_near[j >> 6] |= uint64_t(1) << (j & 63);
         }
-        for (int k = place - 1; k >= 0 && key - g_axis_key[k] < window; k--) {
-            int j = g_axis_order[k];
+        for (int k = place - 1; k >= 0 && key - g_axis[k].key < window; k--) {
+            int j = g_axis[k].index;
             g_near[j >> 6] |= uint64_t(1) << (j & 63);
         }
         // Only the partners after i in the speed list, in ascending order.
